@@ -1,0 +1,49 @@
+/* quorlan.h - the database client library: ten calls that connect, run
+   statements, return result tables and escape strings. */
+#ifndef KESTRUM_QUORLAN_H
+#define KESTRUM_QUORLAN_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A connection slot; 0 names none. */
+typedef int32_t SqlHandle;
+
+/* Prepares a slot for a connection and stores it through handle. */
+int SQL_Init(SqlHandle *handle);
+/* Connects the slot (preparing one when *handle names none); host, user,
+   passwd and db may be null. Non-zero when connected. */
+int SQL_Connect(SqlHandle *handle, const char *host, const char *user,
+                const char *passwd, const char *db, int port);
+/* Connects without a database, creates db when missing and selects it.
+   Non-zero when connected. */
+int SQL_CreatDB(SqlHandle *handle, const char *host, const char *user,
+                const char *passwd, const char *db, int port);
+/* Runs one statement; non-zero on success. */
+int SQL_Query(SqlHandle handle, const char *statement);
+/* Runs every statement of the file; non-zero when the file was read and
+   every statement succeeded. A missing file does nothing. */
+int SQL_File_Query(SqlHandle handle, const char *path);
+/* Runs a select. On success *cells holds (rows + 1) * cols malloc'd texts,
+   row 0 the column names, an SQL NULL a null pointer. On failure *cells is
+   null and both counts 0. Non-zero on success. */
+int SQL_Show(SqlHandle handle, const char *statement, char ***cells,
+             int *rows, int *cols);
+/* Frees a table that SQL_Show made and stores null. */
+int SQL_Free_Show(char ***cells, int rows, int cols);
+/* Rows changed by the last statement; -1 after a failed one. */
+int SQL_Affected_Rows(SqlHandle handle);
+/* The id made by the last insert. */
+int SQL_Insert_Id(SqlHandle handle);
+/* Stores a new malloc'd copy of input escaped for a string literal (empty
+   for null input); the caller frees it. */
+int SQL_Real_String(SqlHandle handle, char **output, const char *input);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,109 @@
+// autoui.h - the script interpreter: one object that parses scripts and runs
+// their elements, and holds what scripts share from one run to the next.
+#ifndef KESTRUM_AUTOUI_H
+#define KESTRUM_AUTOUI_H
+
+#include <stdint.h>
+
+#include "kvlist.h"
+#include "quorlan.h"
+
+class KestrumFrame;
+class myGrid;
+class wxComboBox;
+class wxSizer;
+class TiXmlElement;
+
+// Runs nested deeper than this (blocks in blocks, loads in loads) are not
+// started, so that a hostile script cannot exhaust the stack.
+enum { kMaxRunDepth = 200, kMaxLoadDepth = 64 };
+
+class AutoUI {
+public:
+  explicit AutoUI(KestrumFrame *frame);
+  virtual ~AutoUI();
+
+  // Running scripts (autoui.cpp). The caller keeps every text it passes.
+
+  // Parses and runs a script text; always 0, also for null.
+  int RunScript(const char *text);
+  // Runs an element and its following siblings as top-level elements;
+  // 1 when one of them asked to stop, else 0.
+  int RunElements(TiXmlElement *first);
+  // Runs the children of parent's first child element named name; 1 when
+  // that run stopped, else 0 (also when there is no such child).
+  int RunBlock(TiXmlElement *parent, const char *name);
+  // Runs the text of a file; a file that cannot be read runs nothing.
+  void RunScriptFile(const char *path);
+  void SetDebug(int on);
+
+  // Variables and templates (variables.cpp).
+
+  // The value a reference names (borrowed from its list), the text itself
+  // for a literal, null for null or an unset variable.
+  const char *GetVar(const char *ref);
+  // Assigns value (mode 1: as written, else read through GetVar) to the
+  // variable ref names; a literal ref names nothing.
+  void SetVar(const char *ref, const char *value, int mode);
+  // A new heap text: tmpl with #1..#9 replaced by params (type 1 as they
+  // are, else escaped for SQL). Null for a null template.
+  char *FillTemplate(int count, const char *const *params, const char *tmpl,
+                     int type);
+  // Splits list at blanks and resolves each token with GetVar. Returns one
+  // malloc'd block (free() it) that also keeps the literal tokens; null for
+  // a null list, and then *count is not written.
+  const char **ResolveList(const char *list, int *count);
+  // Splits list like ResolveList; per token its sigil (or 0) and a heap
+  // copy of the token without its first character. The caller frees each
+  // name, the names array and the sigils array.
+  void SplitVarRefs(const char *list, int *count, char ***names,
+                    char **sigils);
+
+  // Top-level elements, one file each. Act and Data return 1 to stop.
+  int ExecAct(TiXmlElement *element);      // act_element.cpp
+  int ExecData(TiXmlElement *element);     // data_element.cpp
+  void ExecObject(TiXmlElement *element);  // object_element.cpp
+  void ExecCombo(TiXmlElement *element);   // object_element.cpp
+  void ExecGrid(TiXmlElement *element);    // grid_element.cpp
+  void BuildMenuBar(TiXmlElement *element); // menubar.cpp
+  void BuildPanel(TiXmlElement *element);  // form_builder.cpp
+
+  // Form builder (form_builder.cpp).
+  void BuildSizer(TiXmlElement *element, wxSizer *sizer);
+  void CreateControl(TiXmlElement *element, wxSizer *sizer, int type);
+
+  // Act (act_element.cpp).
+  void ClearControls(const char *value);
+  void SetFrameTitle(const char *title);
+  void SetFrameSize(int width, int height);
+
+  // Data (data_element.cpp).
+  int RunQuery(TiXmlElement *data, const char *statement, const char *err,
+               int add);
+  int RunSelect(TiXmlElement *data, const char *statement, const char *err);
+  int EvalCheck(const char *a, const char *b, const char *comp);
+  void ExecFun(const char *to, const char *act);
+  void ShowDebug(const char *caption, const char *text);
+
+  // Grid operations (grid_element.cpp).
+  void GridOp(int code, const char *text, int autoFlag);
+  void GridBack();
+
+  // Fields. Other parts of the program read and write them directly.
+  KestrumFrame *m_frame; // not owned
+  int32_t m_nextId;      // next window id, from 1000, never reused
+  int32_t m_debug;       // non-zero: show every statement sent
+  SqlHandle m_db;        // copy of the frame's handle
+  int32_t m_cols;        // last select: columns
+  int32_t m_rows;        // last select: data rows
+  char **m_cells;        // last select: (m_rows + 1) * m_cols texts
+  kvlist *m_percentVars; // scope "%"
+  kvlist *m_atVars;      // scope "@"
+  char **m_funArgs;      // 10 argument slots of the built-in functions
+  myGrid *m_grid;        // current grid of "Grid", or null
+  wxComboBox *m_combo;   // current combo box of "Combo", or null
+  int32_t m_runDepth;    // element lists running now, nested
+  int32_t m_loadDepth;   // "Act"/"Load" runs in progress, nested
+};
+
+#endif

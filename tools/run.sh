@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# run.sh - installs what is missing, builds, starts the private database
+# server kept in var/db, prepares the working folder var/work (settings file
+# and the SQL file that sets up the demo scripts) and starts kestrum there.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/install-deps.sh"
+"$top/tools/build.sh" "$top/build" -DKESTRUM_TESTS=OFF
+
+if [ -z "${DISPLAY:-}" ]; then
+  cat >&2 <<MSG
+run: there is no display (DISPLAY is not set), so the window cannot open.
+Run it on a desktop, or under a virtual display:
+  xvfb-run -a $0
+MSG
+  exit 1
+fi
+
+db="$top/var/db"
+work="$top/var/work"
+mkdir -p "$db" "$work"
+"$top/tools/dbserver.sh" start "$db"
+trap '"$top/tools/dbserver.sh" stop "$db"' EXIT
+
+get() { sed -n "s/^$1=//p" "$db/server.env" | head -n 1; }
+cp "$top/tools/demo/ulvar46275903.sql" "$work/"
+printf 'host=%s\nuser=%s\npasswd=%s\ndb=kestrum_demo\nport=%s\n' \
+  "$(get host)" "$(get user)" "$(get password)" "$(get port)" |
+  "$top/build/tools/kestrum-settings" "$work/quorlan.ini"
+
+cd "$work"
+"$top/build/app/kestrum"

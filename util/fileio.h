@@ -1,0 +1,23 @@
+/* fileio.h - whole-file reading and writing. */
+#ifndef KESTRUM_FILEIO_H
+#define KESTRUM_FILEIO_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The whole file in a new buffer of size + 1 bytes ending in NUL, which the
+   caller frees; *length gets the size. Null and *length 0 when the file
+   cannot be opened. */
+char *file_read_all(const char *path, int32_t *length);
+/* Creates or empties the file and writes length bytes. Reports nothing;
+   null data or a file that cannot be opened does nothing. */
+void file_write_all(const char *path, const char *data, int32_t length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
