@@ -46,8 +46,8 @@ KestrumFrame::KestrumFrame(wxWindow *parent, const wxString &title)
   SetSizer(m_sizer, true);
 
   if (ConnectDatabase(&m_db) == 0) {
-    wxMessageDialog box(parent, wxT("Can't connect to database!"),
-                        wxT("Error"), wxOK);
+    wxMessageDialog box(parent, wxT("Can't connect to database!"), wxT("Error"),
+                        wxOK);
     box.ShowModal();
     return;
   }

@@ -31,8 +31,8 @@ public:
 
   // Record lists (registry.cpp).
   void NewRecordList(RecordList **list);
-  ControlRecord *NewRecord(const char *name, int id, int type,
-                           const char *run, wxObject *object);
+  ControlRecord *NewRecord(const char *name, int id, int type, const char *run,
+                           wxObject *object);
   ControlRecord *AppendRecord(RecordList *list, const char *name, int id,
                               int type, const char *run, wxObject *object);
   void FreeRecords(RecordList *list);

@@ -17,12 +17,12 @@ public:
   // Makes row the current row and the only selected one; no refresh.
   void SelectRowAt(int32_t row);
 
-  int32_t m_row;       // current row
-  int32_t m_colCount;  // columns given by the last "Set"
-  int32_t m_setCount;  // texts in m_setNames
-  int32_t m_toCount;   // texts in m_toNames
-  char **m_setNames;   // owned, or null
-  char **m_toNames;    // owned, or null
+  int32_t m_row;      // current row
+  int32_t m_colCount; // columns given by the last "Set"
+  int32_t m_setCount; // texts in m_setNames
+  int32_t m_toCount;  // texts in m_toNames
+  char **m_setNames;  // owned, or null
+  char **m_toNames;   // owned, or null
 
 private:
   wxDECLARE_EVENT_TABLE();

@@ -6,11 +6,21 @@
 RunData::RunData() : m_run(nullptr) {}
 RunData::~RunData() {}
 
-void KestrumFrame::NewRecordList(RecordList **list) { *list = new RecordList{nullptr, nullptr}; }
-ControlRecord *KestrumFrame::NewRecord(const char *, int, int, const char *, wxObject *) { return nullptr; }
-ControlRecord *KestrumFrame::AppendRecord(RecordList *, const char *, int, int, const char *, wxObject *) { return nullptr; }
+void KestrumFrame::NewRecordList(RecordList **list) {
+  *list = new RecordList{nullptr, nullptr};
+}
+ControlRecord *KestrumFrame::NewRecord(const char *, int, int, const char *,
+                                       wxObject *) {
+  return nullptr;
+}
+ControlRecord *KestrumFrame::AppendRecord(RecordList *, const char *, int, int,
+                                          const char *, wxObject *) {
+  return nullptr;
+}
 void KestrumFrame::FreeRecords(RecordList *) {}
-wxObject *KestrumFrame::FindByName(RecordList *, const char *) { return nullptr; }
+wxObject *KestrumFrame::FindByName(RecordList *, const char *) {
+  return nullptr;
+}
 void KestrumFrame::EnableByName(RecordList *, const char *, int) {}
 void KestrumFrame::SetControlValue(ControlRecord *, const char *) {}
 void KestrumFrame::SetValueByType(RecordList *, int) {}

@@ -33,14 +33,14 @@ public:
 };
 
 struct ControlRecord {
-  uint32_t hash;      // elf_hash of name, 0 for null
-  char *name;         // own copy or null
-  int id;             // window or menu item id
-  int type;           // ControlType
-  char *run;          // own copy of the script name or null
-  wxObject *object;   // the control or wxMenuItem; not owned
+  uint32_t hash;    // elf_hash of name, 0 for null
+  char *name;       // own copy or null
+  int id;           // window or menu item id
+  int type;         // ControlType
+  char *run;        // own copy of the script name or null
+  wxObject *object; // the control or wxMenuItem; not owned
   ControlRecord *next;
-  RunData *runData;   // user data of the current binding; null when unbound
+  RunData *runData; // user data of the current binding; null when unbound
 };
 
 struct RecordList {

@@ -30,8 +30,8 @@ int SQL_File_Query(SqlHandle handle, const char *path);
 /* Runs a select. On success *cells holds (rows + 1) * cols malloc'd texts,
    row 0 the column names, an SQL NULL a null pointer. On failure *cells is
    null and both counts 0. Non-zero on success. */
-int SQL_Show(SqlHandle handle, const char *statement, char ***cells,
-             int *rows, int *cols);
+int SQL_Show(SqlHandle handle, const char *statement, char ***cells, int *rows,
+             int *cols);
 /* Frees a table that SQL_Show made and stores null. */
 int SQL_Free_Show(char ***cells, int rows, int cols);
 /* Rows changed by the last statement; -1 after a failed one. */

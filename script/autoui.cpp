@@ -8,10 +8,10 @@
 #include "kestrum_frame.h"
 
 AutoUI::AutoUI(KestrumFrame *frame)
-    : m_frame(frame), m_nextId(1000), m_debug(0), m_db(frame->m_db),
-      m_cols(0), m_rows(0), m_cells(nullptr), m_percentVars(nullptr),
-      m_atVars(nullptr), m_funArgs(nullptr), m_grid(nullptr),
-      m_combo(nullptr), m_runDepth(0), m_loadDepth(0) {
+    : m_frame(frame), m_nextId(1000), m_debug(0), m_db(frame->m_db), m_cols(0),
+      m_rows(0), m_cells(nullptr), m_percentVars(nullptr), m_atVars(nullptr),
+      m_funArgs(nullptr), m_grid(nullptr), m_combo(nullptr), m_runDepth(0),
+      m_loadDepth(0) {
   kvlist_new(&m_percentVars);
   kvlist_new(&m_atVars);
   m_funArgs = static_cast<char **>(calloc(10, sizeof(char *)));

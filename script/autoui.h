@@ -56,17 +56,16 @@ public:
   // Splits list like ResolveList; per token its sigil (or 0) and a heap
   // copy of the token without its first character. The caller frees each
   // name, the names array and the sigils array.
-  void SplitVarRefs(const char *list, int *count, char ***names,
-                    char **sigils);
+  void SplitVarRefs(const char *list, int *count, char ***names, char **sigils);
 
   // Top-level elements, one file each. Act and Data return 1 to stop.
-  int ExecAct(TiXmlElement *element);      // act_element.cpp
-  int ExecData(TiXmlElement *element);     // data_element.cpp
-  void ExecObject(TiXmlElement *element);  // object_element.cpp
-  void ExecCombo(TiXmlElement *element);   // object_element.cpp
-  void ExecGrid(TiXmlElement *element);    // grid_element.cpp
+  int ExecAct(TiXmlElement *element);       // act_element.cpp
+  int ExecData(TiXmlElement *element);      // data_element.cpp
+  void ExecObject(TiXmlElement *element);   // object_element.cpp
+  void ExecCombo(TiXmlElement *element);    // object_element.cpp
+  void ExecGrid(TiXmlElement *element);     // grid_element.cpp
   void BuildMenuBar(TiXmlElement *element); // menubar.cpp
-  void BuildPanel(TiXmlElement *element);  // form_builder.cpp
+  void BuildPanel(TiXmlElement *element);   // form_builder.cpp
 
   // Form builder (form_builder.cpp).
   void BuildSizer(TiXmlElement *element, wxSizer *sizer);

@@ -3,6 +3,8 @@
 #include "config_rows.h"
 
 char *FetchConfig(SqlHandle, const char *) { return nullptr; }
-char *FetchConfigRow(SqlHandle db, const char *name) { return FetchConfig(db, name); }
+char *FetchConfigRow(SqlHandle db, const char *name) {
+  return FetchConfig(db, name);
+}
 char *ExpandIncludes(SqlHandle, char *) { return nullptr; }
 char *FetchExpanded(SqlHandle, const char *) { return nullptr; }

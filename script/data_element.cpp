@@ -4,7 +4,9 @@
 #include "autoui.h"
 
 int AutoUI::ExecData(TiXmlElement *) { return 0; }
-int AutoUI::RunQuery(TiXmlElement *, const char *, const char *, int) { return 0; }
+int AutoUI::RunQuery(TiXmlElement *, const char *, const char *, int) {
+  return 0;
+}
 int AutoUI::RunSelect(TiXmlElement *, const char *, const char *) { return 0; }
 int AutoUI::EvalCheck(const char *, const char *, const char *) { return 0; }
 void AutoUI::ExecFun(const char *, const char *) {}

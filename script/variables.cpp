@@ -5,6 +5,10 @@
 
 const char *AutoUI::GetVar(const char *) { return nullptr; }
 void AutoUI::SetVar(const char *, const char *, int) {}
-char *AutoUI::FillTemplate(int, const char *const *, const char *, int) { return nullptr; }
+char *AutoUI::FillTemplate(int, const char *const *, const char *, int) {
+  return nullptr;
+}
 const char **AutoUI::ResolveList(const char *, int *) { return nullptr; }
-void AutoUI::SplitVarRefs(const char *, int *count, char ***, char **) { *count = 0; }
+void AutoUI::SplitVarRefs(const char *, int *count, char ***, char **) {
+  *count = 0;
+}

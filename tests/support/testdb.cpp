@@ -51,10 +51,9 @@ RawDb::RawDb(const std::string &database) : impl_(new Impl) {
   const TestServer &s = TestDb();
   impl_->mysql = mysql_init(nullptr);
   mysql_options(impl_->mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-  if (!mysql_real_connect(impl_->mysql, s.host.c_str(), s.user.c_str(),
-                          s.password.c_str(),
-                          database.empty() ? nullptr : database.c_str(),
-                          s.port, nullptr, 0)) {
+  if (!mysql_real_connect(
+          impl_->mysql, s.host.c_str(), s.user.c_str(), s.password.c_str(),
+          database.empty() ? nullptr : database.c_str(), s.port, nullptr, 0)) {
     fprintf(stderr, "test client cannot connect: %s\n",
             mysql_error(impl_->mysql));
     abort();

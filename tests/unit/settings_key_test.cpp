@@ -22,8 +22,8 @@ TEST(SettingsKey, EnvironmentReplacesItOnlyWithEightAsciiCharacters) {
     const char *value;
     bool replaces;
   } cases[] = {
-      {"abcdefgh", true}, {"12345678", true},    {"abcdefg", false},
-      {"abcdefghi", false}, {"", false},         {"abcdef\xc3\xa9", false},
+      {"abcdefgh", true},   {"12345678", true}, {"abcdefg", false},
+      {"abcdefghi", false}, {"", false},        {"abcdef\xc3\xa9", false},
   };
   for (const Case &c : cases) {
     setenv("KESTRUM_SETTINGS_KEY", c.value, 1);
