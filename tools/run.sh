@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
-"$top/tools/build.sh" "$top/build" -DKESTRUM_TESTS=OFF
+TARGETS="kestrum kestrum-settings" "$top/tools/build.sh" "$top/build"
 
 if [ -z "${DISPLAY:-}" ]; then
   cat >&2 <<MSG
