@@ -85,6 +85,17 @@ TEST_F(ActTest, SetTitle) {
   EXPECT_EQ("", Title());
 }
 
+// "Message" shows a box for every child that has both texts, empty ones
+// included, in order.
+TEST_F(ActTest, MessageNeedsBothTexts) {
+  Run("<Act><Message title=\"\" message=\"only text\"/>"
+      "<Message message=\"no title\"/><Message title=\"no text\"/>"
+      "<Message title=\"Note\" message=\"caf\xC3\xA9\"/><message title=\"x\" "
+      "message=\"lower case\"/></Act>");
+  EXPECT_EQ((std::vector<std::string>{"|only text", "Note|caf\xC3\xA9"}),
+            BoxTexts());
+}
+
 // Only the exact text "1" stops: the rest of the "Act" and the elements
 // after it in the same list do not run.
 TEST_F(ActTest, ReturnStopsOnlyForExactlyOne) {
