@@ -9,7 +9,9 @@
 // The length of the prefix of text to hand to the parser: the whole length,
 // or the offset of the first element start tag that would lie deeper than
 // maxDepth levels, so that the parser keeps what came before it as it does
-// for any text that breaks off. 0 for null. Reads the text once.
+// for any text that breaks off. 0 for null. Reads the text once. Like the
+// parser itself it may read up to three bytes past the NUL after a cut-off
+// multi-byte character, so pad the text with NULs.
 size_t XmlDepthCut(const char *text, int maxDepth);
 
 #endif

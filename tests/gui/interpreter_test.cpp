@@ -3,6 +3,9 @@
 // named blocks, and stops that end everything up to the top of their
 // script and no further. "Data"/"Show" boxes make the runs visible.
 #include <stdio.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -99,6 +102,25 @@ TEST_F(InterpreterTest, ABrokenScriptRunsWhatCameBeforeTheBreak) {
   // A text that ends inside an element keeps that element's finished part.
   Run(Show("e") + "<Data><Show value=\"f\"/><Show value=\"g");
   EXPECT_EQ((Texts{"e", "f"}), Shown());
+}
+
+// The parser steps past the end of a text that stops inside a multi-byte
+// character; the caller's text sits right before an unreadable page here.
+TEST_F(InterpreterTest, ATextEndingInACutOffCharacterIsReadInBounds) {
+  long page = sysconf(_SC_PAGESIZE);
+  char *pages =
+      static_cast<char *>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(MAP_FAILED, pages);
+  ASSERT_EQ(0, mprotect(pages + page, page, PROT_NONE));
+  for (std::string text : {"<?xml version='1.0'?>" + Show("ok") + "<a x=\"\xF0",
+                           "<?xml version='1.0'?>" + Show("ok") + "<a>\xF0"}) {
+    char *end = pages + page;
+    memcpy(end - text.size() - 1, text.c_str(), text.size() + 1);
+    EXPECT_EQ(0, ui()->RunScript(end - text.size() - 1));
+  }
+  munmap(pages, 2 * page);
+  EXPECT_EQ((Texts{"ok", "ok"}), Shown());
 }
 
 TEST_F(InterpreterTest, RunScriptAlwaysGivesZero) {
