@@ -36,7 +36,7 @@ AutoUI::AutoUI(KestrumFrame *frame)
 // Releases everything the interpreter owns; the frame, grid and combo box
 // belong to the window.
 AutoUI::~AutoUI() {
-  for (int i = 0; i < kFunArgCount; i++)
+  for (int i = 0; m_funArgs != nullptr && i < kFunArgCount; i++)
     free(m_funArgs[i]);
   free(m_funArgs);
   kvlist_clear(m_percentVars);
