@@ -43,6 +43,21 @@ static ItemLayout ReadLayout(const TiXmlElement *element) {
   return layout;
 }
 
+// Every bit that a sizer item has a meaning for; the toolkit asserts on any
+// other, where older versions ignored them.
+static const int kSizerFlagBits =
+    wxCENTRE | wxRESERVE_SPACE_EVEN_IF_HIDDEN | wxHORIZONTAL | wxVERTICAL |
+    wxLEFT | wxRIGHT | wxUP | wxDOWN | wxALIGN_CENTER_HORIZONTAL |
+    wxALIGN_RIGHT | wxALIGN_BOTTOM | wxALIGN_CENTER_VERTICAL | wxSHRINK |
+    wxEXPAND | wxSHAPED | wxFIXED_MINSIZE;
+
+// Adds a control or a sizer to sizer as its last item, laid out as read.
+template <class Item>
+static void AddItem(wxSizer *sizer, Item *item, const ItemLayout &layout) {
+  sizer->Add(item, layout.proportion, layout.flag & kSizerFlagBits,
+             layout.border);
+}
+
 static bool HasMinSize(const ItemLayout &layout) {
   return layout.width >= 1 || layout.height >= 1;
 }
@@ -140,6 +155,10 @@ static void AppendItems(wxComboBox *combo, const char *value) {
 // its controls.
 void AutoUI::BuildPanel(TiXmlElement *element) {
   KestrumFrame *frame = m_frame;
+  // Scripts combine flags that the toolkit ignores in a given sizer (an
+  // alignment along the sizer's own direction, one beside wxEXPAND); it
+  // would assert on each of them.
+  wxSizerFlags::DisableConsistencyChecks();
   // Both may point into the form that is about to go.
   m_grid = nullptr;
   m_combo = nullptr;
@@ -170,7 +189,7 @@ static void AddSizer(AutoUI *ui, TiXmlElement *element, wxSizer *sizer) {
   wxBoxSizer *inner = new wxBoxSizer(ReadOrient(set, wxHORIZONTAL));
   if (HasMinSize(layout))
     inner->SetMinSize(layout.width, layout.height);
-  sizer->Add(inner, layout.proportion, layout.flag, layout.border);
+  AddItem(sizer, inner, layout);
   ui->BuildSizer(element, inner);
 }
 
@@ -208,7 +227,7 @@ void AutoUI::CreateControl(TiXmlElement *element, wxSizer *sizer, int type) {
   wxString label = title != nullptr ? wxString(title, wxConvUTF8) : wxString();
   wxWindow *control = kind->make(m_frame->m_panel, id, label, style,
                                  wxString(kind->windowName));
-  sizer->Add(control, layout.proportion, layout.flag, layout.border);
+  AddItem(sizer, control, layout);
   if (type == CT_COMBOBOX)
     AppendItems(static_cast<wxComboBox *>(control), value);
   if (HasMinSize(layout))

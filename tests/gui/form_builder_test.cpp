@@ -218,6 +218,23 @@ TEST_F(FormBuilderTest, IntegerAttributesReadAsDecimal) {
   }
 }
 
+// Flags that the toolkit ignores in a sizer of this direction, or that no
+// sizer knows, build the form as they did before without an assertion.
+TEST_F(FormBuilderTest, FlagsTheSizerIgnoresBuildQuietly) {
+  Run("<Panel>"
+      "<Button name=\"v\" flag=\"2288\"/>"  // centre vertically, all sides
+      "<Button name=\"x\" flag=\"10496\"/>" // expand, centred
+      "<Button name=\"u\" flag=\"65776\"/>" // an unknown bit, all sides
+      "<Sizer><set flag=\"1024\"/><Button name=\"h\" flag=\"512\"/></Sizer>"
+      "</Panel>");
+  ASSERT_EQ(4u, PanelSizer()->GetItemCount());
+  EXPECT_EQ(2288, PanelSizer()->GetItem(Named("v"))->GetFlag());
+  EXPECT_EQ(10496, PanelSizer()->GetItem(Named("x"))->GetFlag());
+  EXPECT_EQ(240, PanelSizer()->GetItem(Named("u"))->GetFlag());
+  EXPECT_EQ(1024, PanelSizer()->GetItem(3)->GetFlag());
+  EXPECT_NE(nullptr, Named("h"));
+}
+
 TEST_F(FormBuilderTest, MinimumSizesOnlyWhenAskedFor) {
   Run("<Panel>"
       "<Button name=\"w\" width=\"120\"/>"
