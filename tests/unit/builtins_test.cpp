@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/scoped_time_zone.h"
 #include "builtins.h"
 
 namespace {
@@ -116,29 +117,6 @@ TEST_F(Builtins, SetLimitWithoutCommandGivesNothingAndChangesNothing) {
   EXPECT_EQ(" limit -3,-3 ", Call("setlimit", "G", "2"));
 }
 
-class TimeZone {
-public:
-  explicit TimeZone(const char *zone) {
-    const char *old = getenv("TZ");
-    had_ = old != nullptr;
-    if (had_)
-      old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (had_)
-      setenv("TZ", old_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-private:
-  bool had_ = false;
-  std::string old_;
-};
-
 TEST_F(Builtins, IntToTimeRendersLocalTime) {
   struct Case {
     const char *zone;
@@ -158,7 +136,7 @@ TEST_F(Builtins, IntToTimeRendersLocalTime) {
       {"UTC-8", "57600", "1970-01-02 00:00:00"},
   };
   for (const Case &c : cases) {
-    TimeZone zone(c.zone);
+    ScopedTimeZone zone(c.zone);
     EXPECT_EQ(c.expected, Call("inttotime", c.seconds))
         << "zone " << c.zone << ", seconds \""
         << (c.seconds ? c.seconds : "(null)") << "\"";
