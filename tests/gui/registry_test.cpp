@@ -185,11 +185,14 @@ TEST_F(RegistryTest, GridReplacingItsOwnForm) {
 }
 
 // Setting a value by kind: labels, texts, states from numbers; kinds
-// without a settable value stay as they are.
+// without a settable value stay as they are. A radio button cannot be
+// switched off by itself under GTK: its partner switches it off first.
 TEST_F(RegistryTest, SetControlValueByKind) {
   Run("<Panel><Button name=\"b\" title=\"B\"/><StaticText name=\"s\" "
       "title=\"S\"/><TextCtrl name=\"t\" title=\"T\"/><CheckBox name=\"c\"/>"
-      "<RadioButton name=\"r\"/><ComboBox name=\"k\" title=\"K\" value=\"a "
+      "<RadioButton name=\"r\" style=\"4\"/><RadioButton name=\"r2\"/>"
+      "<ComboBox name=\"k\" title=\"K\" "
+      "value=\"a "
       "b\"/><Grid name=\"g\"/></Panel>");
   RecordList *list = frame_->m_controls;
   frame_->SetValueByName(list, "b", "new label");
@@ -216,7 +219,7 @@ TEST_F(RegistryTest, SetControlValueByKind) {
     frame_->SetValueByName(list, "c", c.on ? "0" : "1");
     frame_->SetValueByName(list, "c", c.text);
     EXPECT_EQ(c.on, Named<wxCheckBox>("c")->GetValue()) << shown;
-    frame_->SetValueByName(list, "r", c.on ? "0" : "1");
+    frame_->SetValueByName(list, "r2", "1");
     frame_->SetValueByName(list, "r", c.text);
     EXPECT_EQ(c.on, Named<wxRadioButton>("r")->GetValue()) << shown;
   }
@@ -300,7 +303,8 @@ TEST_F(RegistryTest, EnableByNameOnMenuEntries) {
 }
 
 // A second BindEvents adds a second binding; one UnbindEvents removes only
-// the newer one, whose RunData the record holds.
+// the newer one, whose RunData the record holds. A click runs one binding:
+// the handler does not pass the event on.
 TEST_F(RegistryTest, BindEventsTwice) {
   Run("<Panel><Button name=\"b\" run=\"nosuch\"/></Panel>");
   RecordList *list = frame_->m_controls;
@@ -310,7 +314,7 @@ TEST_F(RegistryTest, BindEventsTwice) {
   EXPECT_NE(firstData, record->runData);
   EXPECT_EQ(record->run, record->runData->m_run);
   SendClick(Named<wxButton>("b"));
-  EXPECT_EQ(2u, CapturedBoxes().size()) << "both bindings ran";
+  EXPECT_EQ(1u, CapturedBoxes().size());
 
   ClearCapturedBoxes();
   frame_->UnbindEvents(list);
@@ -323,6 +327,13 @@ TEST_F(RegistryTest, BindEventsTwice) {
   frame_->UnbindEvents(list);
   SendClick(Named<wxButton>("b"));
   EXPECT_EQ(1u, CapturedBoxes().size());
+
+  // A form bound once has nothing left after one UnbindEvents.
+  Run("<Panel><Button name=\"c\" run=\"nosuch\"/></Panel>");
+  frame_->UnbindEvents(frame_->m_controls);
+  ClearCapturedBoxes();
+  SendClick(Named<wxButton>("c"));
+  EXPECT_TRUE(CapturedBoxes().empty());
 }
 
 // A text field runs its script on Enter only when its style takes the key.
