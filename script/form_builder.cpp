@@ -151,6 +151,20 @@ static void AppendItems(wxComboBox *combo, const char *value) {
 
 // --- The builder ---
 
+// Removes the current form: its bindings, records and panel, and every
+// pointer of the interpreter into it.
+static void RemoveForm(AutoUI *ui) {
+  KestrumFrame *frame = ui->m_frame;
+  ui->m_grid = nullptr;
+  ui->m_combo = nullptr;
+  frame->UnbindEvents(frame->m_controls);
+  frame->FreeRecords(frame->m_controls);
+  if (frame->m_panel != nullptr) {
+    delete frame->m_panel;
+    frame->m_panel = nullptr;
+  }
+}
+
 // Replaces the current form by the one that element describes and binds
 // its controls.
 void AutoUI::BuildPanel(TiXmlElement *element) {
@@ -159,15 +173,7 @@ void AutoUI::BuildPanel(TiXmlElement *element) {
   // alignment along the sizer's own direction, one beside wxEXPAND); it
   // would assert on each of them.
   wxSizerFlags::DisableConsistencyChecks();
-  // Both may point into the form that is about to go.
-  m_grid = nullptr;
-  m_combo = nullptr;
-  frame->UnbindEvents(frame->m_controls);
-  frame->FreeRecords(frame->m_controls);
-  if (frame->m_panel != nullptr) {
-    delete frame->m_panel;
-    frame->m_panel = nullptr;
-  }
+  RemoveForm(this);
   wxPanel *panel = new wxPanel(frame, wxID_ANY, wxDefaultPosition,
                                wxDefaultSize, wxTAB_TRAVERSAL, wxT("panel"));
   frame->m_panel = panel;

@@ -168,11 +168,23 @@ TEST_F(FormBuilderTest, BuildsTheSizerTreeAndControls) {
   EXPECT_FALSE(grid->IsEditable());
 }
 
-TEST_F(FormBuilderTest, PanelWithoutSetIsVertical) {
-  Run("<Panel><Button/><Button/></Panel>");
+// Without "set", or with an orientation that is no box orientation, a
+// "Panel" is vertical and a "Sizer" horizontal.
+TEST_F(FormBuilderTest, OrientationDefaults) {
+  Run("<Panel><Button/><Sizer><set orient=\"0\"/></Sizer>"
+      "<Sizer><set orient=\"8\"/></Sizer></Panel>");
   ASSERT_NE(nullptr, PanelSizer());
   EXPECT_EQ(wxVERTICAL, PanelSizer()->GetOrientation());
-  EXPECT_EQ(2u, PanelSizer()->GetItemCount());
+  ASSERT_EQ(3u, PanelSizer()->GetItemCount());
+  auto *zero = dynamic_cast<wxBoxSizer *>(PanelSizer()->GetItem(1)->GetSizer());
+  auto *eight =
+      dynamic_cast<wxBoxSizer *>(PanelSizer()->GetItem(2)->GetSizer());
+  ASSERT_NE(nullptr, zero);
+  ASSERT_NE(nullptr, eight);
+  EXPECT_EQ(wxHORIZONTAL, zero->GetOrientation());
+  EXPECT_EQ(wxVERTICAL, eight->GetOrientation());
+  Run("<Panel><set orient=\"12\"/></Panel>");
+  EXPECT_EQ(wxVERTICAL, PanelSizer()->GetOrientation());
 }
 
 TEST_F(FormBuilderTest, ComboBoxTakesItsItemsFromValue) {
