@@ -1,0 +1,495 @@
+// quorlan_test.cpp - the database client library against the private test
+// server: connecting, creating a database, SQL files, result tables, counts,
+// escaping and handles that name no connection.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "quorlan.h"
+#include "testdb.h"
+
+namespace {
+
+// A connected handle on database db (none for an empty name).
+SqlHandle Connect(const std::string &db) {
+  const TestServer &s = TestDb();
+  SqlHandle handle = 0;
+  EXPECT_NE(0, SQL_Init(&handle));
+  EXPECT_NE(0, SQL_Connect(&handle, s.host.c_str(), s.user.c_str(),
+                           s.password.c_str(),
+                           db.empty() ? nullptr : db.c_str(), s.port));
+  return handle;
+}
+
+// A result table of SQL_Show, released when it goes.
+struct Table {
+  char **cells = reinterpret_cast<char **>(&cells); // not null before Show
+  int rows = -7;
+  int cols = -7;
+  int ok = 0;
+  Table(SqlHandle handle, const char *statement) {
+    ok = SQL_Show(handle, statement, &cells, &rows, &cols);
+  }
+  ~Table() { SQL_Free_Show(&cells, rows, cols); }
+  Cell At(int row, int col) const {
+    const char *text = cells[row * cols + col];
+    return text ? Cell(text) : std::nullopt;
+  }
+};
+
+// The single value of a one-cell select through the library, or "<failed>".
+std::string Scalar(SqlHandle handle, const char *statement) {
+  Table t(handle, statement);
+  if (!t.ok || t.rows != 1 || t.cols != 1 || t.cells[1] == nullptr)
+    return "<failed>";
+  return t.cells[1];
+}
+
+// A loopback port on which nothing listens.
+int DeadPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+std::string QuoteName(const std::string &name) {
+  std::string out = "`";
+  for (char c : name)
+    out += c == '`' ? std::string("``") : std::string(1, c);
+  return out + "`";
+}
+
+void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The handle fails every statement call cleanly.
+void ExpectNoConnection(SqlHandle handle, const std::string &what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(0, SQL_Query(handle, "SELECT 1"));
+  Table t(handle, "SELECT 1");
+  EXPECT_EQ(0, t.ok);
+  EXPECT_EQ(nullptr, t.cells);
+  EXPECT_EQ(0, t.rows);
+  EXPECT_EQ(0, t.cols);
+  EXPECT_EQ(-1, SQL_Affected_Rows(handle));
+  EXPECT_EQ(0, SQL_Insert_Id(handle));
+}
+
+} // namespace
+
+// ---- connecting ----
+
+TEST(QuorlanConnect, GoodConnectionAnswersInUtf8mb4) {
+  SqlHandle handle = Connect(NewDatabase("qconn"));
+  ASSERT_NE(0, handle);
+  EXPECT_EQ("2", Scalar(handle, "SELECT 1 + 1"));
+  EXPECT_EQ("utf8mb4", Scalar(handle, "SELECT @@character_set_client"));
+}
+
+TEST(QuorlanConnect, ConnectWithoutInitMakesASlot) {
+  const TestServer &s = TestDb();
+  SqlHandle handle = 0;
+  ASSERT_NE(0, SQL_Connect(&handle, s.host.c_str(), s.user.c_str(),
+                           s.password.c_str(), nullptr, s.port));
+  EXPECT_NE(0, handle);
+  EXPECT_EQ("1", Scalar(handle, "SELECT 1"));
+}
+
+TEST(QuorlanConnect, RefusedConnectionsLeaveNoConnection) {
+  const TestServer &s = TestDb();
+  std::string wrong = s.password + "x";
+  struct Case {
+    const char *what;
+    const char *passwd;
+    const char *db;
+    int port;
+  } cases[] = {
+      {"wrong password", wrong.c_str(), nullptr, s.port},
+      {"nothing listening", s.password.c_str(), nullptr, DeadPort()},
+      {"missing database", s.password.c_str(), "kt_no_such_database", s.port},
+      {"port out of range", s.password.c_str(), nullptr, 70000},
+  };
+  for (const Case &c : cases) {
+    SqlHandle handle = 0;
+    SQL_Init(&handle);
+    EXPECT_EQ(0, SQL_Connect(&handle, s.host.c_str(), s.user.c_str(), c.passwd,
+                             c.db, c.port))
+        << c.what;
+    ExpectNoConnection(handle, c.what);
+  }
+}
+
+TEST(QuorlanConnect, SlotsKeepGrowingAndStayValid) {
+  std::string db = NewDatabase("qslots");
+  SqlHandle first = Connect(db);
+  std::vector<SqlHandle> made;
+  for (int i = 0; i < 200; i++) {
+    SqlHandle h = 0;
+    ASSERT_NE(0, SQL_Init(&h));
+    made.push_back(h);
+  }
+  for (size_t i = 1; i < made.size(); i++)
+    ASSERT_LT(made[i - 1], made[i]);
+  SqlHandle last = made.back();
+  const TestServer &s = TestDb();
+  ASSERT_NE(0, SQL_Connect(&last, s.host.c_str(), s.user.c_str(),
+                           s.password.c_str(), db.c_str(), s.port));
+  EXPECT_EQ(made.back(), last);
+  EXPECT_EQ(db, Scalar(last, "SELECT DATABASE()"));
+  EXPECT_EQ(db, Scalar(first, "SELECT DATABASE()"));
+  ExpectNoConnection(made.front(), "slot never connected");
+}
+
+// ---- creating the database ----
+
+class QuorlanCreatDB : public ::testing::Test {
+protected:
+  // Creates the database through the library after SQL_Connect refused it,
+  // as the program does; returns the handle.
+  SqlHandle Creat(const std::string &name) {
+    const TestServer &s = TestDb();
+    SqlHandle handle = 0;
+    SQL_Init(&handle);
+    EXPECT_EQ(0, SQL_Connect(&handle, s.host.c_str(), s.user.c_str(),
+                             s.password.c_str(), name.c_str(), s.port));
+    EXPECT_NE(0, SQL_CreatDB(&handle, s.host.c_str(), s.user.c_str(),
+                             s.password.c_str(), name.c_str(), s.port));
+    return handle;
+  }
+  // Names of the databases that begin with prefix.
+  std::vector<std::string> DatabasesLike(const std::string &prefix) {
+    std::vector<std::string> names;
+    for (auto &row : raw_.Query("SELECT schema_name FROM "
+                                "information_schema.schemata WHERE "
+                                "LEFT(schema_name, " +
+                                std::to_string(prefix.size()) +
+                                ") = " + raw_.Quote(prefix)))
+      names.push_back(row[0].value_or("<null>"));
+    return names;
+  }
+  void TearDown() override {
+    for (auto &name : made_)
+      raw_.Exec("DROP DATABASE IF EXISTS " + QuoteName(name));
+  }
+  RawDb raw_;
+  std::vector<std::string> made_;
+  std::string tag_ = "kt_cr" + std::to_string(getpid()) + "_";
+};
+
+TEST_F(QuorlanCreatDB, CreatesAMissingDatabaseAndSelectsIt) {
+  std::string name = tag_ + "new";
+  made_.push_back(name);
+  SqlHandle handle = Creat(name);
+  EXPECT_EQ(name, Scalar(handle, "SELECT DATABASE()"));
+  EXPECT_EQ(std::vector<std::string>{name}, DatabasesLike(name));
+  EXPECT_NE(0, SQL_Query(handle, "CREATE TABLE t (a INT)"));
+}
+
+TEST_F(QuorlanCreatDB, KeepsAnExistingDatabase) {
+  std::string name = NewDatabase("qkeep");
+  RawDb(name).Exec("CREATE TABLE kept (a INT)");
+  RawDb(name).Exec("INSERT INTO kept VALUES (5)");
+  const TestServer &s = TestDb();
+  SqlHandle handle = 0;
+  ASSERT_NE(0, SQL_CreatDB(&handle, s.host.c_str(), s.user.c_str(),
+                           s.password.c_str(), name.c_str(), s.port));
+  EXPECT_EQ("5", Scalar(handle, "SELECT a FROM kept"));
+}
+
+TEST_F(QuorlanCreatDB, HostileNameCreatesExactlyThatDatabase) {
+  // Quoted carelessly, this name would create "<tag>evil" and comment out
+  // the rest.
+  std::string name = tag_ + "evil` -- 'x\"y";
+  made_.push_back(name);
+  made_.push_back(tag_ + "evil");
+  SqlHandle handle = Creat(name);
+  EXPECT_EQ(std::vector<std::string>{name}, DatabasesLike(tag_ + "evil"));
+  EXPECT_EQ(name, Scalar(handle, "SELECT DATABASE()"));
+}
+
+TEST_F(QuorlanCreatDB, RefusedServerGivesZero) {
+  const TestServer &s = TestDb();
+  SqlHandle handle = 0;
+  EXPECT_EQ(0, SQL_CreatDB(&handle, s.host.c_str(), s.user.c_str(),
+                           "wrong-password", "kt_never", s.port));
+  ExpectNoConnection(handle, "refused CreatDB");
+  EXPECT_TRUE(DatabasesLike("kt_never").empty());
+}
+
+// ---- SQL files ----
+
+class QuorlanFile : public ::testing::Test {
+protected:
+  void SetUp() override { handle_ = Connect(db_); }
+  // Several statements in one SQL_Query must be refused again after a file.
+  void ExpectSingleStatementsOnly() {
+    EXPECT_EQ(0, SQL_Query(handle_, "SELECT 1; SELECT 2"));
+    EXPECT_EQ("7", Scalar(handle_, "SELECT 7"));
+  }
+  ScopedWorkDir dir_;
+  std::string db_ = NewDatabase("qfile");
+  SqlHandle handle_ = 0;
+};
+
+TEST_F(QuorlanFile, RunsEveryStatementOfTheFile) {
+  WriteFile("setup.sql", "CREATE TABLE t (id INT PRIMARY KEY, v TEXT);\n"
+                         "INSERT INTO t VALUES (1, 'one');\n"
+                         "SELECT * FROM t;\n"
+                         "INSERT INTO t VALUES (2, 'two; not a split');\n"
+                         "UPDATE t SET v = CONCAT(v, '!') WHERE id = 1;\n");
+  EXPECT_NE(0, SQL_File_Query(handle_, "setup.sql"));
+  EXPECT_EQ((Rows{{"1", "one!"}, {"2", "two; not a split"}}),
+            RawDb(db_).Query("SELECT id, v FROM t ORDER BY id"));
+  ExpectSingleStatementsOnly();
+}
+
+TEST_F(QuorlanFile, FailingStatementStopsTheFileAndTheConnectionAnswers) {
+  WriteFile("broken.sql", "CREATE TABLE t (id INT);\n"
+                          "INSERT INTO t VALUES (1);\n"
+                          "INSERT INTO no_such_table VALUES (2);\n"
+                          "INSERT INTO t VALUES (3);\n");
+  EXPECT_EQ(0, SQL_File_Query(handle_, "broken.sql"));
+  EXPECT_EQ(-1, SQL_Affected_Rows(handle_));
+  EXPECT_EQ((Rows{{"1"}}), RawDb(db_).Query("SELECT id FROM t"));
+  EXPECT_NE(0, SQL_Query(handle_, "INSERT INTO t VALUES (4)"));
+  EXPECT_EQ(1, SQL_Affected_Rows(handle_));
+  ExpectSingleStatementsOnly();
+}
+
+TEST_F(QuorlanFile, MissingFileDoesNothing) {
+  EXPECT_EQ(0, SQL_File_Query(handle_, "no-such-file.sql"));
+  EXPECT_EQ(0, SQL_File_Query(handle_, nullptr));
+  EXPECT_EQ("7", Scalar(handle_, "SELECT 7"));
+  ExpectSingleStatementsOnly();
+}
+
+// ---- result tables and counts ----
+
+class QuorlanStatements : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RawDb(db_).Exec("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, "
+                    "name TEXT, n INT) CHARACTER SET utf8mb4");
+    handle_ = Connect(db_);
+  }
+  std::string db_ = NewDatabase("qstmt");
+  SqlHandle handle_ = 0;
+};
+
+TEST_F(QuorlanStatements, ShowGivesNamesThenRowsWithNullCells) {
+  RawDb(db_).Exec("INSERT INTO t (name, n) VALUES ('a', 1), (NULL, 2)");
+  Table t(handle_, "SELECT n AS num, name FROM t ORDER BY id");
+  ASSERT_NE(0, t.ok);
+  ASSERT_EQ(2, t.rows);
+  ASSERT_EQ(2, t.cols);
+  std::vector<Cell> found;
+  for (int i = 0; i < (t.rows + 1) * t.cols; i++)
+    found.push_back(t.At(i / t.cols, i % t.cols));
+  EXPECT_EQ((std::vector<Cell>{"num", "name", "1", "a", "2", std::nullopt}),
+            found);
+}
+
+TEST_F(QuorlanStatements, ShowTableCanBeFreedWithFree) {
+  RawDb(db_).Exec("INSERT INTO t (name, n) VALUES ('a', 1)");
+  char **cells = nullptr;
+  int rows = 0, cols = 0;
+  ASSERT_NE(0,
+            SQL_Show(handle_, "SELECT name, n FROM t", &cells, &rows, &cols));
+  ASSERT_EQ(1, rows);
+  for (int i = 0; i < (rows + 1) * cols; i++)
+    free(cells[i]);
+  free(cells);
+}
+
+TEST_F(QuorlanStatements, ShowOfNoRowsGivesTheNamesOnly) {
+  Table t(handle_, "SELECT id, name FROM t");
+  ASSERT_NE(0, t.ok);
+  EXPECT_EQ(0, t.rows);
+  ASSERT_EQ(2, t.cols);
+  EXPECT_EQ(Cell("id"), t.At(0, 0));
+  EXPECT_EQ(Cell("name"), t.At(0, 1));
+}
+
+TEST_F(QuorlanStatements, ShowFailuresGiveAnEmptyTableAndKeepTheConnection) {
+  const char *statements[] = {
+      "SELECT * FROM no_such_table",
+      "SELEC broken",
+      "UPDATE t SET n = 1", // runs, but gives no result set
+      nullptr,
+  };
+  for (const char *statement : statements) {
+    Table t(handle_, statement);
+    const char *what = statement ? statement : "(null)";
+    EXPECT_EQ(0, t.ok) << what;
+    EXPECT_EQ(nullptr, t.cells) << what;
+    EXPECT_EQ(0, t.rows) << what;
+    EXPECT_EQ(0, t.cols) << what;
+    EXPECT_EQ("3", Scalar(handle_, "SELECT 3")) << what;
+  }
+}
+
+TEST_F(QuorlanStatements, AffectedRowsAndInsertId) {
+  ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('a')"));
+  EXPECT_EQ(1, SQL_Affected_Rows(handle_));
+  EXPECT_EQ(1, SQL_Insert_Id(handle_));
+  ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('b')"));
+  EXPECT_EQ(2, SQL_Insert_Id(handle_));
+  ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('c'), ('d')"));
+  EXPECT_EQ(2, SQL_Affected_Rows(handle_));
+  ASSERT_NE(0, SQL_Query(handle_, "UPDATE t SET n = 9 WHERE name <> 'a'"));
+  EXPECT_EQ(3, SQL_Affected_Rows(handle_));
+  ASSERT_NE(0, SQL_Query(handle_, "UPDATE t SET n = 9 WHERE id > 100"));
+  EXPECT_EQ(0, SQL_Affected_Rows(handle_));
+  EXPECT_EQ(0, SQL_Query(handle_, "INSERT INTO no_such_table VALUES (1)"));
+  EXPECT_EQ(-1, SQL_Affected_Rows(handle_));
+  EXPECT_EQ(0, SQL_Query(handle_, nullptr));
+  EXPECT_EQ(-1, SQL_Affected_Rows(handle_));
+  ASSERT_NE(0, SQL_Query(handle_, "DELETE FROM t WHERE name = 'a'"));
+  EXPECT_EQ(1, SQL_Affected_Rows(handle_));
+}
+
+TEST_F(QuorlanStatements, QueryDrainsAResultSet) {
+  RawDb(db_).Exec("INSERT INTO t (name) VALUES ('a'), ('b')");
+  EXPECT_NE(0, SQL_Query(handle_, "SELECT * FROM t"));
+  EXPECT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('c')"));
+  EXPECT_EQ("3", Scalar(handle_, "SELECT COUNT(*) FROM t"));
+}
+
+// ---- escaping ----
+
+namespace {
+
+// Texts that would end or bend a string literal if passed unescaped.
+const char *const kHostileTexts[] = {
+    "",
+    "O'Brien",
+    "''",
+    "say \"hi\"",
+    "back\\slash",
+    "ends in a backslash\\",
+    "\\'",
+    "x'); DROP TABLE h; -- ",
+    "a' OR '1'='1",
+    "/* comment opener",
+    "-- dash comment",
+    "# hash comment",
+    "`backtick`",
+    "ctl \x01\x1a\x7f\b\t\r\n end",
+    "\xbf' OR 1=1 -- ",
+    "\xff\xfe\x80\xc3",
+    "na\xc3\xafve \xe2\x80\x99quoted\xe2\x80\x99",
+    "emoji \xf0\x9f\x98\x80' and \xf0\x9f\x90\xb1\\",
+};
+
+} // namespace
+
+class QuorlanEscape : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RawDb(db_).Exec("CREATE TABLE h (id INT PRIMARY KEY, b BLOB, "
+                    "t TEXT CHARACTER SET utf8mb4)");
+    handle_ = Connect(db_);
+  }
+  // Inserts every hostile text, escaped through handle escaper, into column
+  // col and checks it comes back byte for byte.
+  void RoundTrip(SqlHandle escaper, const char *col, bool utf8_only) {
+    int id = 0;
+    size_t inserted = 0;
+    for (const char *text : kHostileTexts) {
+      id++;
+      if (utf8_only && (strstr(text, "\xff") || strstr(text, "\xbf'")))
+        continue;
+      char *escaped = reinterpret_cast<char *>(&id); // must be replaced
+      SQL_Real_String(escaper, &escaped, text);
+      ASSERT_NE(nullptr, escaped) << text;
+      std::string sql = "INSERT INTO h (id, " + std::string(col) +
+                        ") VALUES (" + std::to_string(id) + ", '" + escaped +
+                        "')";
+      free(escaped);
+      EXPECT_NE(0, SQL_Query(handle_, sql.c_str())) << sql;
+      EXPECT_EQ(1, SQL_Affected_Rows(handle_)) << sql;
+      inserted++;
+      Rows back = RawDb(db_).Query("SELECT " + std::string(col) +
+                                   " FROM h WHERE id = " + std::to_string(id));
+      ASSERT_EQ(1u, back.size()) << sql;
+      EXPECT_EQ(Cell(text), back[0][0]) << "statement: " << sql;
+    }
+    EXPECT_EQ(std::to_string(inserted),
+              RawDb(db_).Query("SELECT COUNT(*) FROM h")[0][0].value_or(""));
+  }
+  std::string db_ = NewDatabase("qesc");
+  SqlHandle handle_ = 0;
+};
+
+TEST_F(QuorlanEscape, HostileTextsComeBackByteForByte) {
+  RoundTrip(handle_, "b", false);
+}
+
+TEST_F(QuorlanEscape, HostileUtf8TextsComeBackInAUtf8mb4Column) {
+  RoundTrip(handle_, "t", true);
+}
+
+TEST_F(QuorlanEscape, WithoutAConnectionEscapingStillHolds) {
+  SqlHandle unconnected = 0;
+  SQL_Init(&unconnected);
+  RoundTrip(unconnected, "b", false);
+}
+
+TEST_F(QuorlanEscape, NullInputGivesAnEmptyText) {
+  for (SqlHandle handle : {handle_, SqlHandle(0)}) {
+    char *out = nullptr;
+    SQL_Real_String(handle, &out, nullptr);
+    ASSERT_NE(nullptr, out);
+    EXPECT_STREQ("", out);
+    free(out);
+  }
+}
+
+// ---- handles that name no connection ----
+
+TEST(QuorlanHandles, EveryCallFailsCleanlyWithoutAConnection) {
+  ScopedWorkDir dir;
+  WriteFile("any.sql", "SELECT 1;");
+  SqlHandle initialised = 0;
+  SQL_Init(&initialised);
+  struct Case {
+    const char *what;
+    SqlHandle handle;
+  } cases[] = {
+      {"handle 0", 0},
+      {"unknown handle", 987654},
+      {"negative handle", -3},
+      {"initialised, never connected", initialised},
+  };
+  for (const Case &c : cases) {
+    ExpectNoConnection(c.handle, c.what);
+    EXPECT_EQ(0, SQL_File_Query(c.handle, "any.sql")) << c.what;
+    char *out = nullptr;
+    SQL_Real_String(c.handle, &out, "it's");
+    ASSERT_NE(nullptr, out) << c.what;
+    EXPECT_STREQ("it\\'s", out) << c.what;
+    free(out);
+  }
+  EXPECT_EQ(0, SQL_Init(nullptr));
+  EXPECT_EQ(0, SQL_Connect(nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(0, SQL_CreatDB(nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  char **cells = nullptr;
+  EXPECT_EQ(0, SQL_Free_Show(&cells, 3, 3));
+  EXPECT_EQ(0, SQL_Free_Show(nullptr, 0, 0));
+}

@@ -1,0 +1,144 @@
+// startup_test.cpp - the program's start: connecting from the settings file,
+// the SQL file, creating a missing database, and settings files that are
+// missing, empty, binary, huge or malformed.
+#include <fstream>
+#include <random>
+
+#include <wx/display.h>
+
+#include "autoui.h"
+#include "gui_harness.h"
+#include "kestrum_frame.h"
+
+namespace {
+
+void WriteFile(const std::string &path, const std::string &data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+bool TableExists(const std::string &db, const std::string &table) {
+  RawDb raw;
+  return !raw.Query("SELECT 1 FROM information_schema.tables WHERE "
+                    "table_schema = " +
+                    raw.Quote(db) + " AND table_name = " + raw.Quote(table))
+              .empty();
+}
+
+class StartupTest : public FrameTest {};
+
+TEST_F(StartupTest, WithoutSettingsFileReportsAndShowsEmptyWindow) {
+  std::remove("quorlan.ini");
+  KestrumFrame *frame = StartFrame();
+
+  ASSERT_EQ(1u, CapturedBoxes().size());
+  EXPECT_EQ("Error", CapturedBoxes()[0].caption);
+  EXPECT_EQ("Can't connect to database!", CapturedBoxes()[0].message);
+  EXPECT_EQ(nullptr, frame->m_autoUI);
+  EXPECT_TRUE(frame->GetTitle().empty());
+  EXPECT_EQ(wxSize(500, 300), frame->GetSize());
+  EXPECT_EQ(nullptr, frame->m_panel);
+  EXPECT_EQ(nullptr, frame->GetMenuBar());
+  wxRect screen = wxDisplay(frame).GetGeometry();
+  wxPoint centre = frame->GetScreenRect().GetPosition() + wxPoint(250, 150);
+  EXPECT_NEAR(screen.x + screen.width / 2, centre.x, 60);
+  EXPECT_NEAR(screen.y + screen.height / 2, centre.y, 60);
+}
+
+TEST_F(StartupTest, ConnectsAndRunsTheSqlFile) {
+  WriteFile("ulvar46275903.sql", "CREATE TABLE from_file (id INT);\n"
+                                 "INSERT INTO from_file VALUES (1), (2);\n");
+  KestrumFrame *frame = StartFrame();
+
+  EXPECT_TRUE(CapturedBoxes().empty());
+  EXPECT_NE(nullptr, frame->m_autoUI);
+  EXPECT_EQ(2u, RawDb(db_).Query("SELECT id FROM from_file").size());
+  // The connection speaks full 4-byte UTF-8 after "SET NAMES 'UTF8'".
+  char **cells = nullptr;
+  int rows = 0, cols = 0;
+  SQL_Show(frame->m_db, "SELECT @@character_set_client", &cells, &rows, &cols);
+  ASSERT_EQ(1, rows);
+  EXPECT_STREQ("utf8mb4", cells[1]);
+  SQL_Free_Show(&cells, rows, cols);
+}
+
+TEST_F(StartupTest, CreatesMissingDatabaseAndGoesOn) {
+  std::string missing = db_ + "_new";
+  RawDb().Exec("DROP DATABASE IF EXISTS `" + missing + "`");
+  WriteSettingsFile("quorlan.ini", SettingsText(missing));
+  WriteFile("ulvar46275903.sql", "CREATE TABLE made_here (id INT);\n");
+
+  KestrumFrame *frame = StartFrame();
+
+  EXPECT_TRUE(CapturedBoxes().empty());
+  EXPECT_NE(nullptr, frame->m_autoUI);
+  EXPECT_TRUE(TableExists(missing, "made_here"));
+  RawDb().Exec("DROP DATABASE `" + missing + "`");
+}
+
+TEST_F(StartupTest, PortWithTrailingLettersReadsItsDigits) {
+  std::string text = SettingsText(db_);
+  std::string port = std::to_string(TestDb().port);
+  text.replace(text.find("port=" + port), 5 + port.size(),
+               "port=" + port + "abc");
+  WriteSettingsFile("quorlan.ini", text);
+
+  KestrumFrame *frame = StartFrame();
+
+  EXPECT_TRUE(CapturedBoxes().empty());
+  EXPECT_NE(nullptr, frame->m_autoUI);
+}
+
+// Settings that cannot connect: the program reports it once and runs on.
+struct BadSettings {
+  const char *what;
+  std::string (*make)(const std::string &db);
+};
+
+std::string RandomBytes(size_t n) {
+  std::mt19937 random(42);
+  std::string bytes(n, '\0');
+  for (char &c : bytes)
+    c = static_cast<char>(random());
+  return bytes;
+}
+
+const BadSettings kBadSettings[] = {
+    {"empty file", [](const std::string &) { return std::string(); }},
+    {"binary file", [](const std::string &) { return RandomBytes(4096); }},
+    {"8 MiB of lines",
+     [](const std::string &) {
+       std::string big;
+       while (big.size() < (8u << 20))
+         big += "filler=0123456789012345678901234567890123456789\n";
+       return big;
+     }},
+    {"port starting with a letter",
+     [](const std::string &db) {
+       std::string text = SettingsText(db);
+       return text.replace(text.find("port=") + 5, 0, "x");
+     }},
+    {"last line without line feed",
+     [](const std::string &db) {
+       // host and the rest parse; port is never read, so it counts as 0.
+       std::string text = SettingsText(db);
+       text.erase(text.find("port="));
+       return text + "host=127.0.0.2";
+     }},
+};
+
+TEST_F(StartupTest, BadSettingsNeverCrash) {
+  for (const BadSettings &bad : kBadSettings) {
+    SCOPED_TRACE(bad.what);
+    ClearCapturedBoxes();
+    WriteSettingsFile("quorlan.ini", bad.make(db_));
+    KestrumFrame *frame = StartFrame();
+    ASSERT_EQ(1u, CapturedBoxes().size());
+    EXPECT_EQ("Can't connect to database!", CapturedBoxes()[0].message);
+    EXPECT_EQ(nullptr, frame->m_autoUI);
+    frame->Destroy();
+    Pump(10);
+    frame_ = nullptr;
+  }
+}
+
+} // namespace
