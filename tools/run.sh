@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
-"$top/tools/build.sh" "$top/build" -DKESTRUM_TESTS=OFF
+TARGETS="kestrum kestrum-settings" "$top/tools/build.sh" "$top/build"
 
 if [ -z "${DISPLAY:-}" ]; then
   cat >&2 <<MSG
@@ -21,6 +21,7 @@ work="$top/var/work"
 mkdir -p "$db" "$work"
 "$top/tools/dbserver.sh" start "$db"
 trap '"$top/tools/dbserver.sh" stop "$db"' EXIT
+trap 'exit 130' INT TERM
 
 get() { sed -n "s/^$1=//p" "$db/server.env" | head -n 1; }
 cp "$top/tools/demo/ulvar46275903.sql" "$work/"
