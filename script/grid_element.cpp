@@ -332,9 +332,10 @@ void AutoUI::GridBack() {
   for (int32_t i = 0; i < count; i++) {
     if (names[i] == nullptr)
       continue;
-    wxScopedCharBuffer text = CellText(grid, grid->m_row, i).utf8_str();
-    SetVar(names[i], text.data(), 1);
+    char *text = safe_strdup(CellText(grid, grid->m_row, i).utf8_str());
+    SetVar(names[i], text, 1);
     if (names[i][0] == '*')
-      m_frame->SetValueByName(m_frame->m_controls, names[i] + 1, text.data());
+      m_frame->SetValueByName(m_frame->m_controls, names[i] + 1, text);
+    free(text);
   }
 }

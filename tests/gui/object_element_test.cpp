@@ -217,7 +217,7 @@ TEST_F(ObjectTest, ClearOfTheMenuBarThenANewBar) {
 }
 
 TEST_F(ObjectTest, ClearWithoutFormOrBarDestroysNothingMore) {
-  Run(R"(<Object><Clear type="1"/><Clear type="1"/><Clear/><Clear/></Object>)");
+  Run(R"(<Object><Clear type="1"/><Clear/><Clear type="0"/><Clear/></Object>)");
   EXPECT_EQ(nullptr, frame_->m_panel);
   EXPECT_EQ(nullptr, frame_->GetMenuBar());
   EXPECT_EQ(0, RecordCount(frame_->m_controls));
