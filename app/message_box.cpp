@@ -1,5 +1,12 @@
 // message_box.cpp - the modal message box through which scripts speak.
-// Placeholder until this element family is written; it does nothing yet.
+#include <wx/msgdlg.h>
+
 #include "kestrum_frame.h"
 
-void KestrumFrame::ShowMessage(const char *, const char *) {}
+void KestrumFrame::ShowMessage(const char *caption, const char *text) {
+  if (caption == nullptr || text == nullptr)
+    return;
+  wxMessageDialog box(this, wxString(text, wxConvUTF8),
+                      wxString(caption, wxConvUTF8), wxOK, wxDefaultPosition);
+  box.ShowModal();
+}

@@ -1,11 +1,26 @@
 // autoui.cpp - the interpreter core: construction, parsing a script and
 // dispatching its top-level elements, named blocks.
-// Placeholder until this element family is written; it does nothing yet.
 #include "autoui.h"
 
 #include <stdlib.h>
+#include <string.h>
 
+#include <memory>
+#include <string>
+
+#include <tinyxml.h>
+
+#include "builtins.h"
+#include "fileio.h"
 #include "kestrum_frame.h"
+#include "texts.h"
+#include "xml_depth.h"
+
+enum { kFunArgCount = 10 };
+
+// TinyXML may step up to three bytes past the end of a text that ends in
+// the lead byte of a multi-byte character; these NULs keep it in bounds.
+enum { kParsePadding = 4 };
 
 AutoUI::AutoUI(KestrumFrame *frame)
     : m_frame(frame), m_nextId(1000), m_debug(0), m_db(frame->m_db), m_cols(0),
@@ -14,13 +29,111 @@ AutoUI::AutoUI(KestrumFrame *frame)
       m_loadDepth(0) {
   kvlist_new(&m_percentVars);
   kvlist_new(&m_atVars);
-  m_funArgs = static_cast<char **>(calloc(10, sizeof(char *)));
+  HashBuiltins();
+  m_funArgs = static_cast<char **>(calloc(kFunArgCount, sizeof(char *)));
 }
 
-AutoUI::~AutoUI() { free(m_funArgs); }
+// Releases everything the interpreter owns; the frame, grid and combo box
+// belong to the window.
+AutoUI::~AutoUI() {
+  for (int i = 0; m_funArgs != nullptr && i < kFunArgCount; i++)
+    free(m_funArgs[i]);
+  free(m_funArgs);
+  kvlist_clear(m_percentVars);
+  free(m_percentVars);
+  kvlist_clear(m_atVars);
+  free(m_atVars);
+  FreeTable(&m_cells, m_cols, m_rows + 1);
+}
 
-int AutoUI::RunScript(const char *) { return 0; }
-int AutoUI::RunElements(TiXmlElement *) { return 0; }
-int AutoUI::RunBlock(TiXmlElement *, const char *) { return 0; }
-void AutoUI::RunScriptFile(const char *) {}
+int AutoUI::RunScript(const char *text) {
+  if (text == nullptr)
+    return 0;
+  size_t length = strlen(text);
+  std::string buffer(text, length);
+  buffer.append(kParsePadding, '\0');
+  // Elements nested deeper than runs may nest are cut away before parsing:
+  // the parser recurses per level, and keeps what precedes the cut as it
+  // does for any text that breaks off.
+  size_t keep = XmlDepthCut(buffer.c_str(), kMaxRunDepth);
+  memset(&buffer[keep], 0, kParsePadding);
+
+  std::unique_ptr<TiXmlDocument> document(new TiXmlDocument);
+  document->Parse(buffer.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  // Element pointers handed to the handlers stay valid until the document
+  // goes, also during nested runs.
+  RunElements(document->FirstChildElement());
+  return 0;
+}
+
+// Adapters that give every top-level handler the same shape; only "Act"
+// and "Data" can ask to stop.
+template <int (AutoUI::*handler)(TiXmlElement *)>
+static int RunMayStop(AutoUI *ui, TiXmlElement *element) {
+  return (ui->*handler)(element);
+}
+
+template <void (AutoUI::*handler)(TiXmlElement *)>
+static int RunAndGoOn(AutoUI *ui, TiXmlElement *element) {
+  (ui->*handler)(element);
+  return 0;
+}
+
+struct ElementHandler {
+  const char *name;
+  int (*run)(AutoUI *ui, TiXmlElement *element);
+};
+
+static const ElementHandler kTopLevel[] = {
+    {"Act", RunMayStop<&AutoUI::ExecAct>},
+    {"Combo", RunAndGoOn<&AutoUI::ExecCombo>},
+    {"Data", RunMayStop<&AutoUI::ExecData>},
+    {"Grid", RunAndGoOn<&AutoUI::ExecGrid>},
+    {"MenuBar", RunAndGoOn<&AutoUI::BuildMenuBar>},
+    {"Object", RunAndGoOn<&AutoUI::ExecObject>},
+    {"Panel", RunAndGoOn<&AutoUI::BuildPanel>},
+};
+
+// Runs one top-level element; 1 when it asked to stop. Names match exactly;
+// any other element is skipped with everything inside it.
+static int RunElement(AutoUI *ui, TiXmlElement *element) {
+  const char *name = element->Value();
+  for (const ElementHandler &handler : kTopLevel)
+    if (strcmp(name, handler.name) == 0)
+      return handler.run(ui, element) != 0;
+  return 0;
+}
+
+int AutoUI::RunElements(TiXmlElement *first) {
+  // Blocks and loaded scripts nest runs; past the bound nothing more runs,
+  // so that no script can exhaust the stack.
+  if (m_runDepth >= kMaxRunDepth)
+    return 0;
+  m_runDepth++;
+  int stop = 0;
+  for (TiXmlElement *e = first; e != nullptr && stop == 0;
+       e = e->NextSiblingElement())
+    stop = RunElement(this, e);
+  m_runDepth--;
+  return stop;
+}
+
+int AutoUI::RunBlock(TiXmlElement *parent, const char *name) {
+  if (parent == nullptr || name == nullptr)
+    return 0;
+  TiXmlElement *block = parent->FirstChildElement(name);
+  if (block == nullptr)
+    return 0;
+  return RunElements(block->FirstChildElement()) != 0;
+}
+
+void AutoUI::RunScriptFile(const char *path) {
+  if (path == nullptr)
+    return;
+  int32_t length = 0;
+  char *text = file_read_all(path, &length);
+  RunScript(text);
+  free(text);
+}
+
 void AutoUI::SetDebug(int on) { m_debug = on; }

@@ -1,8 +1,217 @@
-// form_builder.cpp - the "Panel" element: builds the form of sizers and
-// controls in the main window and registers the controls.
-// Placeholder until this element family is written; it does nothing yet.
+// form_builder.cpp - the "Panel" element: builds the form of nested box
+// sizers and controls in the main window and registers every control.
 #include "autoui.h"
 
-void AutoUI::BuildPanel(TiXmlElement *) {}
-void AutoUI::BuildSizer(TiXmlElement *, wxSizer *) {}
-void AutoUI::CreateControl(TiXmlElement *, wxSizer *, int) {}
+#include <stdlib.h>
+#include <string.h>
+
+#include <tinyxml.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "kestrum_frame.h"
+#include "mygrid.h"
+#include "registry.h"
+#include "strlist.h"
+
+// How a control or a nested sizer sits in its sizer, and its minimum size.
+struct ItemLayout {
+  int proportion;
+  int border;
+  int flag;
+  int width;
+  int height;
+};
+
+// Reads the layout attributes of element over the defaults; nothing is
+// inherited from siblings or the parent.
+static ItemLayout ReadLayout(const TiXmlElement *element) {
+  ItemLayout layout = {0, 5, 0, -1, -1};
+  if (element == nullptr)
+    return layout;
+  element->QueryIntAttribute("proportion", &layout.proportion);
+  element->QueryIntAttribute("border", &layout.border);
+  element->QueryIntAttribute("flag", &layout.flag);
+  element->QueryIntAttribute("width", &layout.width);
+  element->QueryIntAttribute("height", &layout.height);
+  return layout;
+}
+
+static bool HasMinSize(const ItemLayout &layout) {
+  return layout.width >= 1 || layout.height >= 1;
+}
+
+// The orientation read from a "set" element over fallback; a value that is
+// no box orientation keeps the fallback, as the toolkit takes no other.
+static int ReadOrient(const TiXmlElement *set, int fallback) {
+  int orient = fallback;
+  if (set != nullptr)
+    set->QueryIntAttribute("orient", &orient);
+  if (orient != wxHORIZONTAL && orient != wxVERTICAL)
+    return fallback;
+  return orient;
+}
+
+// --- Control kinds ---
+
+typedef wxWindow *(*ControlMaker)(wxWindow *parent, int id,
+                                  const wxString &title, long style,
+                                  const wxString &name);
+
+// Buttons, text fields, check boxes and radio buttons share one constructor
+// shape: a text, then style, validator and window name.
+template <class Control>
+static wxWindow *MakeTitled(wxWindow *parent, int id, const wxString &title,
+                            long style, const wxString &name) {
+  return new Control(parent, id, title, wxDefaultPosition, wxDefaultSize, style,
+                     wxDefaultValidator, name);
+}
+
+static wxWindow *MakeStaticText(wxWindow *parent, int id, const wxString &title,
+                                long style, const wxString &name) {
+  return new wxStaticText(parent, id, title, wxDefaultPosition, wxDefaultSize,
+                          style, name);
+}
+
+// A grid has no title; it gets its cells from the "Grid" element later.
+static wxWindow *MakeGrid(wxWindow *parent, int id, const wxString &,
+                          long style, const wxString &name) {
+  return new myGrid(parent, id, wxDefaultPosition, wxDefaultSize, style, name);
+}
+
+// The items come from the element's value afterwards.
+static wxWindow *MakeComboBox(wxWindow *parent, int id, const wxString &title,
+                              long style, const wxString &name) {
+  return new wxComboBox(parent, id, title, wxDefaultPosition, wxDefaultSize, 0,
+                        nullptr, style, wxDefaultValidator, name);
+}
+
+struct ControlKind {
+  const char *element;    // element name, compared exactly
+  int type;               // ControlType of its record
+  const char *windowName; // the toolkit's name of the window
+  ControlMaker make;
+};
+
+static const ControlKind kControlKinds[] = {
+    {"Button", CT_BUTTON, "button", MakeTitled<wxButton>},
+    {"StaticText", CT_STATICTEXT, "staticText", MakeStaticText},
+    {"TextCtrl", CT_TEXTCTRL, "text", MakeTitled<wxTextCtrl>},
+    {"CheckBox", CT_CHECKBOX, "check", MakeTitled<wxCheckBox>},
+    {"ComboBox", CT_COMBOBOX, "comboBox", MakeComboBox},
+    {"RadioButton", CT_RADIOBUTTON, "radioButton", MakeTitled<wxRadioButton>},
+    {"Grid", CT_GRID, "panel", MakeGrid},
+};
+
+static const ControlKind *KindOfElement(const char *element) {
+  for (const ControlKind &kind : kControlKinds)
+    if (strcmp(kind.element, element) == 0)
+      return &kind;
+  return nullptr;
+}
+
+static const ControlKind *KindOfType(int type) {
+  for (const ControlKind &kind : kControlKinds)
+    if (kind.type == type)
+      return &kind;
+  return nullptr;
+}
+
+// Appends the space-separated words of value as the combo box's items.
+static void AppendItems(wxComboBox *combo, const char *value) {
+  strlist *list = nullptr;
+  int32_t count = 0;
+  char **pieces = strlist_split(&list, value, ' ', '\r', &count);
+  for (int32_t i = 0; i < count; i++)
+    combo->Append(wxString(pieces[i], wxConvUTF8));
+  strlist_free(&list);
+  free(pieces);
+}
+
+// --- The builder ---
+
+// Replaces the current form by the one that element describes and binds
+// its controls.
+void AutoUI::BuildPanel(TiXmlElement *element) {
+  KestrumFrame *frame = m_frame;
+  // Both may point into the form that is about to go.
+  m_grid = nullptr;
+  m_combo = nullptr;
+  frame->UnbindEvents(frame->m_controls);
+  frame->FreeRecords(frame->m_controls);
+  if (frame->m_panel != nullptr) {
+    delete frame->m_panel;
+    frame->m_panel = nullptr;
+  }
+  wxPanel *panel = new wxPanel(frame, wxID_ANY, wxDefaultPosition,
+                               wxDefaultSize, wxTAB_TRAVERSAL, wxT("panel"));
+  frame->m_panel = panel;
+  frame->m_sizer->Add(panel, 1, wxEXPAND | wxALL, 1);
+  int orient = ReadOrient(element->FirstChildElement("set"), wxVERTICAL);
+  wxBoxSizer *sizer = new wxBoxSizer(orient);
+  panel->SetSizer(sizer, true);
+  BuildSizer(element, sizer);
+  frame->m_sizer->Fit(panel);
+  panel->Layout();
+  frame->Layout();
+  frame->BindEvents(frame->m_controls);
+}
+
+// Adds a nested box sizer for a "Sizer" element to sizer and fills it.
+static void AddSizer(AutoUI *ui, TiXmlElement *element, wxSizer *sizer) {
+  TiXmlElement *set = element->FirstChildElement("set");
+  ItemLayout layout = ReadLayout(set);
+  wxBoxSizer *inner = new wxBoxSizer(ReadOrient(set, wxHORIZONTAL));
+  if (HasMinSize(layout))
+    inner->SetMinSize(layout.width, layout.height);
+  sizer->Add(inner, layout.proportion, layout.flag, layout.border);
+  ui->BuildSizer(element, inner);
+}
+
+// Adds what the children of element describe to sizer, in document order;
+// children of other names ("set" among them) are passed over.
+void AutoUI::BuildSizer(TiXmlElement *element, wxSizer *sizer) {
+  for (TiXmlElement *child = element->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    const char *name = child->Value();
+    if (strcmp(name, "Sizer") == 0) {
+      AddSizer(this, child, sizer);
+      continue;
+    }
+    const ControlKind *kind = KindOfElement(name);
+    if (kind != nullptr)
+      CreateControl(child, sizer, kind->type);
+  }
+}
+
+// Creates one control of the given type on the current panel, adds it to
+// sizer and registers it (also without name or run).
+void AutoUI::CreateControl(TiXmlElement *element, wxSizer *sizer, int type) {
+  const ControlKind *kind = KindOfType(type);
+  if (kind == nullptr)
+    return;
+  ItemLayout layout = ReadLayout(element);
+  int style = 0;
+  element->QueryIntAttribute("style", &style);
+  const char *title = element->Attribute("title");
+  const char *value = element->Attribute("value");
+  const char *name = element->Attribute("name");
+  const char *run = element->Attribute("run");
+
+  int id = m_nextId++;
+  wxString label = title != nullptr ? wxString(title, wxConvUTF8) : wxString();
+  wxWindow *control = kind->make(m_frame->m_panel, id, label, style,
+                                 wxString(kind->windowName));
+  sizer->Add(control, layout.proportion, layout.flag, layout.border);
+  if (type == CT_COMBOBOX)
+    AppendItems(static_cast<wxComboBox *>(control), value);
+  if (HasMinSize(layout))
+    control->SetMinSize(wxSize(layout.width, layout.height));
+  m_frame->AppendRecord(m_frame->m_controls, name, id, type, run, control);
+}

@@ -1,0 +1,269 @@
+// interpreter_test.cpp - the interpreter core on the running frame: document
+// order, which elements run, texts that break off or nest without end,
+// named blocks, and stops that end everything up to the top of their
+// script and no further. "Data"/"Show" boxes make the runs visible.
+#include <stdio.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "autoui.h"
+#include "builtins.h"
+#include "gui_harness.h"
+#include "kestrum_frame.h"
+
+namespace {
+
+// A top-level element that shows one box with text.
+std::string Show(const std::string &text) {
+  return "<Data><Show value=\"" + text + "\"/></Data>";
+}
+
+std::vector<std::string> Shown() {
+  std::vector<std::string> texts;
+  for (const CapturedBox &box : CapturedBoxes())
+    texts.push_back(box.caption == "Show" ? box.message
+                                          : box.caption + ":" + box.message);
+  return texts;
+}
+
+using Texts = std::vector<std::string>;
+
+class InterpreterTest : public FrameTest {
+protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    StartFrame();
+    ASSERT_NE(nullptr, ui());
+  }
+
+  // A table whose one counter the scripts below raise.
+  void MakeCounter() {
+    RawDb(db_).Exec("CREATE TABLE counter (n INT)");
+    RawDb(db_).Exec("INSERT INTO counter VALUES (0)");
+  }
+  int Counter() {
+    return std::stoi(*RawDb(db_).Query("SELECT n FROM counter")[0][0]);
+  }
+};
+
+const char kCount[] =
+    "<SQL act=\"query\" sql=\"UPDATE counter SET n = n + 1\"/>";
+
+TEST_F(InterpreterTest, StartsEmptyWithHashedBuiltins) {
+  AutoUI *ui = this->ui();
+  EXPECT_EQ(frame_, ui->m_frame);
+  EXPECT_EQ(1000, ui->m_nextId);
+  EXPECT_EQ(0, ui->m_debug);
+  EXPECT_EQ(frame_->m_db, ui->m_db);
+  EXPECT_EQ(nullptr, ui->m_cells);
+  EXPECT_EQ(0, ui->m_rows);
+  EXPECT_EQ(0, ui->m_cols);
+  ASSERT_NE(nullptr, ui->m_funArgs);
+  for (int i = 0; i < 10; i++)
+    EXPECT_EQ(nullptr, ui->m_funArgs[i]) << i;
+  EXPECT_EQ(nullptr, ui->m_grid);
+  EXPECT_EQ(nullptr, ui->m_combo);
+  for (const Builtin &b : builtinTable)
+    EXPECT_EQ(elf_hash(b.name), b.hash) << b.name;
+}
+
+TEST_F(InterpreterTest, RunsTopLevelElementsInDocumentOrder) {
+  Run("<?xml version=\"1.0\"?>\n<!-- first -->\n" + Show("one") +
+      "\n<!-- between -->\n"
+      "<Data><Show value=\"two\"/><Show value=\"three\"/></Data>" +
+      Show("four"));
+  EXPECT_EQ((Texts{"one", "two", "three", "four"}), Shown());
+}
+
+TEST_F(InterpreterTest, OnlyTheSevenNamesRunAtTheTopLevel) {
+  Run("<data><Show value=\"lower\"/></data>"
+      "<DATA><Show value=\"upper\"/></DATA>"
+      "<DataX><Show value=\"longer\"/></DataX>"
+      "<Script>" +
+      Show("wrapped") + "</Script>" + Show("top"));
+  EXPECT_EQ(Texts{"top"}, Shown());
+}
+
+TEST_F(InterpreterTest, AWrappedScriptRunsNothing) {
+  Run("<Script>" + Show("a") + Show("b") + "</Script>");
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(InterpreterTest, ABrokenScriptRunsWhatCameBeforeTheBreak) {
+  Run(Show("a") + Show("b") + "<Data <Show value=\"c\"/></Data>" + Show("d"));
+  EXPECT_EQ((Texts{"a", "b"}), Shown());
+  ClearCapturedBoxes();
+  // A text that ends inside an element keeps that element's finished part.
+  Run(Show("e") + "<Data><Show value=\"f\"/><Show value=\"g");
+  EXPECT_EQ((Texts{"e", "f"}), Shown());
+}
+
+// The parser steps past the end of a text that stops inside a multi-byte
+// character; the caller's text sits right before an unreadable page here.
+TEST_F(InterpreterTest, ATextEndingInACutOffCharacterIsReadInBounds) {
+  long page = sysconf(_SC_PAGESIZE);
+  char *pages =
+      static_cast<char *>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(MAP_FAILED, pages);
+  ASSERT_EQ(0, mprotect(pages + page, page, PROT_NONE));
+  for (std::string text : {"<?xml version='1.0'?>" + Show("ok") + "<a x=\"\xF0",
+                           "<?xml version='1.0'?>" + Show("ok") + "<a>\xF0"}) {
+    char *end = pages + page;
+    memcpy(end - text.size() - 1, text.c_str(), text.size() + 1);
+    EXPECT_EQ(0, ui()->RunScript(end - text.size() - 1));
+  }
+  munmap(pages, 2 * page);
+  EXPECT_EQ((Texts{"ok", "ok"}), Shown());
+}
+
+TEST_F(InterpreterTest, RunScriptAlwaysGivesZero) {
+  EXPECT_EQ(0, ui()->RunScript(nullptr));
+  EXPECT_EQ(0, ui()->RunScript(""));
+  EXPECT_EQ(0, ui()->RunScript(" \n\t"));
+  EXPECT_EQ(0, ui()->RunScript("not xml at all"));
+  EXPECT_EQ(0, ui()->RunScript(Show("ran").c_str()));
+  EXPECT_EQ(0, ui()->RunScript("<Data><SQL act=\"query\"/></Data>"));
+  EXPECT_EQ(Texts{"ran"}, Shown());
+}
+
+// The stop of a "query" without statement, inside the blocks of two "Data"
+// elements, ends both blocks, both elements and the top-level list.
+TEST_F(InterpreterTest, AStopInNestedBlocksEndsTheScriptAndNothingMore) {
+  Run("<Data>"
+      "  <Check A=\"1\" B=\"1\" comp=\"==\" do=\"outer\"/>"
+      "  <Show value=\"outer data after check\"/>"
+      "  <outer>"
+      "    <Data>"
+      "      <Check A=\"1\" B=\"1\" comp=\"==\" do=\"inner\"/>"
+      "      <Show value=\"inner data after check\"/>"
+      "      <inner>" +
+      Show("before stop") +
+      "        <Data><SQL act=\"query\"/><Show value=\"same data\"/></Data>" +
+      Show("inner block after stop") +
+      "      </inner>"
+      "    </Data>" +
+      Show("outer block after stop") +
+      "  </outer>"
+      "</Data>" +
+      Show("top level after stop"));
+  EXPECT_EQ(Texts{"before stop"}, Shown());
+
+  ClearCapturedBoxes();
+  Run(Show("next script"));
+  EXPECT_EQ(Texts{"next script"}, Shown());
+}
+
+TEST_F(InterpreterTest, RunBlockRunsTheFirstChildOfThatName) {
+  TiXmlDocument doc;
+  doc.Parse(("<Data><b>" + Show("first b") + Show("again") + "</b><b>" +
+             Show("second b") + "</b><empty/><stops>" + Show("stopping") +
+             "<Data><SQL act=\"query\"/></Data>" + Show("never") +
+             "</stops><c><b>" + Show("grandchild") + "</b></c></Data>")
+                .c_str());
+  TiXmlElement *data = doc.FirstChildElement();
+  ASSERT_NE(nullptr, data);
+
+  EXPECT_EQ(0, ui()->RunBlock(data, "b"));
+  EXPECT_EQ((Texts{"first b", "again"}), Shown());
+  ClearCapturedBoxes();
+  EXPECT_EQ(0, ui()->RunBlock(data, "empty"));
+  EXPECT_EQ(0, ui()->RunBlock(data, "none"));
+  EXPECT_EQ(0, ui()->RunBlock(data, "B"));
+  EXPECT_EQ(0, ui()->RunBlock(data, nullptr));
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(1, ui()->RunBlock(data, "stops"));
+  EXPECT_EQ(Texts{"stopping"}, Shown());
+}
+
+// A hundred thousand levels would overflow the parser's stack: the text is
+// cut where it nests too deep, what precedes runs, and the next script runs.
+TEST_F(InterpreterTest, AHundredThousandLevelsDoNotCrash) {
+  std::string deep = Show("before");
+  for (int i = 0; i < 100000; i++)
+    deep += "<a>";
+  Run(deep);
+  EXPECT_EQ(Texts{"before"}, Shown());
+
+  MakeCounter();
+  std::string blocks;
+  for (int i = 0; i < 100000; i++)
+    blocks +=
+        std::string("<Data>") + kCount + "<Check comp=\"==\" do=\"b\"/><b>";
+  Run(blocks);
+  // Every second level is a "Data"; those within the bound all ran.
+  EXPECT_EQ(kMaxRunDepth / 2, Counter());
+
+  ClearCapturedBoxes();
+  Run(Show("next"));
+  EXPECT_EQ(Texts{"next"}, Shown());
+}
+
+// A script that loads itself from deep inside its blocks nests runs without
+// end; the runs stop at the bound and the program goes on.
+TEST_F(InterpreterTest, RunsNestedThroughLoadsStopAtTheBound) {
+  MakeCounter();
+  std::string self;
+  std::string close;
+  for (int i = 0; i < 40; i++) {
+    self += std::string("<Data>") + kCount + "<Check comp=\"==\" do=\"b\"/><b>";
+    close = "</b></Data>" + close;
+  }
+  PutRow("Self", self + "<Act><Load value=\"Self\"/></Act>" + close);
+  Run("<Act><Load value=\"Self\"/></Act>" + Show("after"));
+  EXPECT_GT(Counter(), 40);
+  EXPECT_LE(Counter(), kMaxRunDepth);
+  EXPECT_EQ(Texts{"after"}, Shown());
+}
+
+TEST_F(InterpreterTest, NoRunStartsBeyondTheRunDepth) {
+  ui()->m_runDepth = kMaxRunDepth;
+  Run(Show("too deep"));
+  EXPECT_TRUE(Shown().empty());
+  ui()->m_runDepth = 0;
+  Run(Show("again"));
+  EXPECT_EQ(Texts{"again"}, Shown());
+  EXPECT_EQ(0, ui()->m_runDepth);
+}
+
+TEST_F(InterpreterTest, RunScriptFileRunsAReadableFile) {
+  FILE *f = fopen("script.xml", "wb");
+  ASSERT_NE(nullptr, f);
+  fputs(Show("from file").c_str(), f);
+  fclose(f);
+  ui()->RunScriptFile("script.xml");
+  ui()->RunScriptFile("no-such-file.xml");
+  ui()->RunScriptFile(nullptr);
+  EXPECT_EQ(Texts{"from file"}, Shown());
+}
+
+TEST_F(InterpreterTest, SetDebugShowsEveryStatement) {
+  ui()->SetDebug(1);
+  Run("<Data><SQL act=\"select\" sql=\"SELECT 1\"/></Data>");
+  ui()->SetDebug(0);
+  Run("<Data><SQL act=\"select\" sql=\"SELECT 2\"/></Data>");
+  EXPECT_EQ(Texts{"sql:SELECT 1"}, Shown());
+}
+
+TEST_F(InterpreterTest, ShowMessageNeedsBothTexts) {
+  frame_->ShowMessage("Title", "caf\xC3\xA9");
+  frame_->ShowMessage("", "no caption");
+  frame_->ShowMessage("caption", "");
+  frame_->ShowMessage(nullptr, "x");
+  frame_->ShowMessage("x", nullptr);
+  ASSERT_EQ(3u, CapturedBoxes().size());
+  EXPECT_EQ("Title", CapturedBoxes()[0].caption);
+  EXPECT_EQ("caf\xC3\xA9", CapturedBoxes()[0].message);
+  EXPECT_EQ("", CapturedBoxes()[1].caption);
+  EXPECT_EQ("no caption", CapturedBoxes()[1].message);
+  EXPECT_EQ("caption", CapturedBoxes()[2].caption);
+  EXPECT_EQ("", CapturedBoxes()[2].message);
+}
+
+} // namespace
