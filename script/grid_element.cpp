@@ -66,17 +66,6 @@ static wxString CellText(myGrid *grid, int row, int col) {
   return grid->GetTable()->GetValue(row, col);
 }
 
-// Makes row the current row and selects it; a row the grid does not have
-// only becomes current, with nothing selected.
-static void SelectRow(myGrid *grid, int row) {
-  if (RowInGrid(grid, row)) {
-    grid->SelectRowAt(row);
-    return;
-  }
-  grid->ClearSelection();
-  grid->m_row = row;
-}
-
 static void DeleteAllRows(myGrid *grid) {
   int rows = grid->GetNumberRows();
   if (HasCells(grid) && rows > 0)
@@ -224,7 +213,7 @@ static void GridDelete(myGrid *grid, int autoFlag) {
   grid->DeleteRows(grid->m_row, 1, true);
   if (autoFlag != 0)
     grid->AppendRows(1, true);
-  SelectRow(grid, grid->m_row);
+  grid->SelectRowAt(grid->m_row);
 }
 
 // Add: an empty first row; auto drops the last row to keep the count.
@@ -234,13 +223,13 @@ static void GridAdd(myGrid *grid, int autoFlag) {
     grid->DeleteRows(rows - 1, 1, true);
   if (HasCells(grid))
     grid->InsertRows(0, 1, true);
-  SelectRow(grid, 0);
+  grid->SelectRowAt(0);
 }
 
 static void GridInsert(myGrid *grid) {
   if (HasCells(grid))
     grid->InsertRows(grid->GetNumberRows(), 1, true);
-  SelectRow(grid, grid->GetNumberRows() - 1);
+  grid->SelectRowAt(grid->GetNumberRows() - 1);
 }
 
 // List: the data rows of the last select, clipped to the grid both ways.
