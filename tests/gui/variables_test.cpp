@@ -128,6 +128,16 @@ TEST_F(VariablesTest, QuotedParametersReachTheServerAsData) {
   ASSERT_EQ(4u, rows.size());
   for (size_t i = 0; i < rows.size(); i++)
     EXPECT_EQ(values[i], rows[i][0]);
+
+  // The same through a script: a variable set from outside the statement.
+  raw.Exec("DELETE FROM notes");
+  ui()->SetVar("$p", values[0], 1);
+  Run("<Data><SQL act=\"query\" instead=\"$p lit'\" "
+      "sql=\"INSERT INTO notes (v) VALUES ('#1'), ('#2')\"/></Data>");
+  rows = raw.Query("SELECT v FROM notes ORDER BY id");
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ(values[0], rows[0][0]);
+  EXPECT_EQ("lit'", rows[1][0]);
 }
 
 TEST_F(VariablesTest, EachSigilSelectsItsScope) {
