@@ -1,7 +1,158 @@
 // object_element.cpp - the "Object" element (set, enable, read and remove
 // registered controls and menu entries) and the "Combo" element.
-// Placeholder until this element family is written; it does nothing yet.
 #include "autoui.h"
 
-void AutoUI::ExecObject(TiXmlElement *) {}
-void AutoUI::ExecCombo(TiXmlElement *) {}
+#include <stdlib.h>
+#include <string.h>
+
+#include <tinyxml.h>
+#include <wx/combobox.h>
+
+#include "element_support.h"
+#include "kestrum_frame.h"
+#include "strlist.h"
+
+namespace {
+
+// What one child of "Object" acts with: the element's sticky type, the
+// registry it selects and the child's texts (borrowed from the script).
+struct ObjectChild {
+  int type;
+  RecordList *registry;
+  const char *instead;
+  const char *value;
+  const char *set;
+};
+
+typedef void (*ObjectHandler)(AutoUI *ui, const ObjectChild &child);
+
+// Combo children see only their two texts, borrowed from the script.
+typedef void (*ComboHandler)(AutoUI *ui, const char *value, const char *set);
+
+} // namespace
+
+// "Set": fills value from the parameters of instead (escaped unless the
+// type is 1) and hands the text to the entry named set.
+static void ObjectSet(AutoUI *ui, const ObjectChild &child) {
+  int count = 0;
+  const char **params = ui->ResolveList(child.instead, &count);
+  char *text = ui->FillTemplate(count, params, child.value, child.type);
+  ui->m_frame->SetValueByName(child.registry, child.set, text);
+  free(params);
+  free(text);
+}
+
+// "Enable": a missing value reads as 0 and disables the entry.
+static void ObjectEnable(AutoUI *ui, const ObjectChild &child) {
+  int flag = child.value != nullptr ? atoi(child.value) : 0;
+  ui->m_frame->EnableByName(child.registry, child.set, flag != 0);
+}
+
+static void ObjectUpdate(AutoUI *ui, const ObjectChild &child) {
+  ui->m_frame->UpdateValues(ui->m_frame->m_starVars, child.registry);
+}
+
+// Removes the form: nothing may point into the panel once it is gone.
+static void ClearForm(AutoUI *ui) {
+  KestrumFrame *frame = ui->m_frame;
+  ui->m_grid = nullptr;
+  ui->m_combo = nullptr;
+  if (frame->m_panel != nullptr) {
+    // The destructor takes the panel out of the frame's sizer.
+    delete frame->m_panel;
+    frame->m_panel = nullptr;
+  }
+  frame->Layout();
+}
+
+static void ClearMenuBar(AutoUI *ui) {
+  KestrumFrame *frame = ui->m_frame;
+  frame->SetMenuBar(nullptr);
+  delete frame->m_menuBar;
+  frame->m_menuBar = nullptr;
+}
+
+// "Clear": unbinds and empties the registry, then removes what held it.
+static void ObjectClear(AutoUI *ui, const ObjectChild &child) {
+  ui->m_frame->UnbindEvents(child.registry);
+  ui->m_frame->FreeRecords(child.registry);
+  if (child.type == 1)
+    ClearForm(ui);
+  else
+    ClearMenuBar(ui);
+}
+
+static const struct {
+  const char *name;
+  ObjectHandler handler;
+} kObjectChildren[] = {
+    {"Set", ObjectSet},
+    {"Enable", ObjectEnable},
+    {"Update", ObjectUpdate},
+    {"Clear", ObjectClear},
+};
+
+static void RunObjectChild(AutoUI *ui, const char *name,
+                           const ObjectChild &child) {
+  for (const auto &row : kObjectChildren) {
+    if (strcmp(row.name, name) == 0) {
+      row.handler(ui, child);
+      return;
+    }
+  }
+}
+
+void AutoUI::ExecObject(TiXmlElement *element) {
+  ObjectChild child = {0, nullptr, nullptr, nullptr, nullptr};
+  for (TiXmlElement *node = element->FirstChildElement(); node;
+       node = node->NextSiblingElement()) {
+    // The type carries over to the following children.
+    node->QueryIntAttribute("type", &child.type);
+    child.instead = node->Attribute("instead");
+    child.value = node->Attribute("value");
+    child.set = node->Attribute("set");
+    child.registry = child.type == 1 ? m_frame->m_controls : m_frame->m_menus;
+    RunObjectChild(this, node->Value(), child);
+  }
+}
+
+// "Get": remembers the combo box named value; anything else forgets it.
+static void ComboGet(AutoUI *ui, const char *value, const char *) {
+  ui->m_combo = static_cast<wxComboBox *>(
+      FindControlOfType(ui->m_frame->m_controls, value, CT_COMBOBOX));
+}
+
+// "Choose": the code at the selected item's position goes into set.
+static void ComboChoose(AutoUI *ui, const char *value, const char *set) {
+  if (ui->m_combo == nullptr || value == nullptr)
+    return;
+  strlist *list = nullptr;
+  int32_t count = 0;
+  char **codes = strlist_split(&list, value, ' ', '\r', &count);
+  int selected = ui->m_combo->GetSelection();
+  if (selected >= 0 && selected < count)
+    ui->SetVar(set, codes[selected], 1);
+  free(codes);
+  strlist_free(&list);
+}
+
+static const struct {
+  const char *name;
+  ComboHandler handler;
+} kComboChildren[] = {
+    {"Get", ComboGet},
+    {"Choose", ComboChoose},
+};
+
+void AutoUI::ExecCombo(TiXmlElement *element) {
+  m_combo = nullptr;
+  for (TiXmlElement *node = element->FirstChildElement(); node;
+       node = node->NextSiblingElement()) {
+    for (const auto &row : kComboChildren) {
+      if (strcmp(row.name, node->Value()) == 0) {
+        row.handler(this, node->Attribute("value"), node->Attribute("set"));
+        break;
+      }
+    }
+  }
+}
