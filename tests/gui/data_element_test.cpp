@@ -96,11 +96,12 @@ TEST_F(DataElementTest, SelectWithoutRowsEmptiesTheListAndRunsTheErrBlock) {
   EXPECT_EQ("yes", Var("$after"));
 }
 
-TEST_F(DataElementTest, ErrBlockThatFindsRowsPublishesItsTable) {
+TEST_F(DataElementTest, ErrBlockThatFindsRowsPublishesItsTableAgain) {
   Run(R"S(<Data>
       <SQL act="select" sql="select name from item where id = 99" err="other"/>
       <other><Data>
         <SQL act="select" sql="select name, qty from item where id = 2"/>
+        <Set to="%count" from="changed" type="1"/>
       </Data></other>
     </Data>)S");
   EXPECT_EQ(1, ui()->m_rows);
@@ -205,7 +206,7 @@ TEST_F(DataElementTest, CheckRunsDoOrElseByEachComparison) {
       {"5", "==", "05", "else"},      {"$unset", "==", "", "do"},
       {nullptr, "==", nullptr, "do"}, {"$seven", "==", "7", "do"},
       {"5", "=", "05", "do"},         {"abc", "=", "xyz", "do"},
-      {"5", "===", "6", "else"},      {"3", "<", "4", "do"},
+      {"5", "===", "05", "do"},       {"3", "<", "4", "do"},
       {"4", "<", "4", "else"},        {"10", "<", "9", "else"},
       {"4", "<=", "4", "do"},         {"5", "<=", "4", "else"},
       {"-1", "<", "$unset", "do"},    {"5", ">", "4", "do"},
