@@ -1,6 +1,7 @@
 // act_element.cpp - the "Act" element: message boxes, the frame's title and
 // size, emptying text fields, loading other scripts, and stopping.
 #include "autoui.h"
+#include "name_table.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -70,10 +71,8 @@ static const struct {
 };
 
 static ActHandler FindActChild(const char *name) {
-  for (const auto &child : kActChildren)
-    if (strcmp(child.name, name) == 0)
-      return child.run;
-  return nullptr;
+  const auto *child = FindNamed(kActChildren, name);
+  return child != nullptr ? child->run : nullptr;
 }
 
 // Runs the children of an "Act" element in order. Returns 1 when a "Return"

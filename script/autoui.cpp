@@ -1,6 +1,7 @@
 // autoui.cpp - the interpreter core: construction, parsing a script and
 // dispatching its top-level elements, named blocks.
 #include "autoui.h"
+#include "name_table.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -97,11 +98,8 @@ static const ElementHandler kTopLevel[] = {
 // Runs one top-level element; 1 when it asked to stop. Names match exactly;
 // any other element is skipped with everything inside it.
 static int RunElement(AutoUI *ui, TiXmlElement *element) {
-  const char *name = element->Value();
-  for (const ElementHandler &handler : kTopLevel)
-    if (strcmp(name, handler.name) == 0)
-      return handler.run(ui, element) != 0;
-  return 0;
+  const ElementHandler *handler = FindNamed(kTopLevel, element->Value());
+  return handler != nullptr && handler->run(ui, element) != 0;
 }
 
 int AutoUI::RunElements(TiXmlElement *first) {

@@ -10,6 +10,7 @@
 #include "autoui.h"
 #include "builtins.h"
 #include "kestrum_frame.h"
+#include "name_table.h"
 #include "texts.h"
 
 enum { kFunArgSlots = 10 };
@@ -139,10 +140,8 @@ static const struct {
 
 // The handler of a child name (exact, case-sensitive), or null.
 static StepHandler FindStep(const char *name) {
-  for (const auto &row : stepTable)
-    if (strcmp(row.name, name) == 0)
-      return row.handler;
-  return nullptr;
+  const auto *row = FindNamed(stepTable, name);
+  return row != nullptr ? row->handler : nullptr;
 }
 
 int AutoUI::ExecData(TiXmlElement *element) {

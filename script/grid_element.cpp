@@ -3,6 +3,7 @@
 // The toolkit asserts on a grid without cells and on rows or columns it
 // lacks, so every call below is made only where it would be accepted.
 #include "autoui.h"
+#include "name_table.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -151,10 +152,9 @@ static const struct {
 
 // "Change": an act that names no operation repeats the previous one.
 static void GridChange(AutoUI *ui, GridState &state, const GridChild &child) {
-  for (const auto &row : kChangeActs) {
-    if (child.act != nullptr && strcmp(row.name, child.act) == 0)
-      state.code = row.code;
-  }
+  const auto *act = FindNamed(kChangeActs, child.act);
+  if (act != nullptr)
+    state.code = act->code;
   ui->GridOp(state.code, child.value, state.autoFlag);
 }
 
@@ -172,13 +172,9 @@ static const struct {
 
 static void RunGridChild(AutoUI *ui, const char *name, GridState &state,
                          const GridChild &child) {
-  for (const auto &row : kGridChildren) {
-    if (strcmp(row.name, name) != 0)
-      continue;
-    if (!row.needsGrid || ui->m_grid != nullptr)
-      row.handler(ui, state, child);
-    return;
-  }
+  const auto *row = FindNamed(kGridChildren, name);
+  if (row != nullptr && (!row->needsGrid || ui->m_grid != nullptr))
+    row->handler(ui, state, child);
 }
 
 void AutoUI::ExecGrid(TiXmlElement *element) {

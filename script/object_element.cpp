@@ -1,6 +1,7 @@
 // object_element.cpp - the "Object" element (set, enable, read and remove
 // registered controls and menu entries) and the "Combo" element.
 #include "autoui.h"
+#include "name_table.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -94,12 +95,9 @@ static const struct {
 
 static void RunObjectChild(AutoUI *ui, const char *name,
                            const ObjectChild &child) {
-  for (const auto &row : kObjectChildren) {
-    if (strcmp(row.name, name) == 0) {
-      row.handler(ui, child);
-      return;
-    }
-  }
+  const auto *row = FindNamed(kObjectChildren, name);
+  if (row != nullptr)
+    row->handler(ui, child);
 }
 
 void AutoUI::ExecObject(TiXmlElement *element) {
@@ -148,11 +146,8 @@ void AutoUI::ExecCombo(TiXmlElement *element) {
   m_combo = nullptr;
   for (TiXmlElement *node = element->FirstChildElement(); node;
        node = node->NextSiblingElement()) {
-    for (const auto &row : kComboChildren) {
-      if (strcmp(row.name, node->Value()) == 0) {
-        row.handler(this, node->Attribute("value"), node->Attribute("set"));
-        break;
-      }
-    }
+    const auto *row = FindNamed(kComboChildren, node->Value());
+    if (row != nullptr)
+      row->handler(this, node->Attribute("value"), node->Attribute("set"));
   }
 }
