@@ -59,7 +59,10 @@ static void ClearForm(AutoUI *ui) {
   ui->m_grid = nullptr;
   ui->m_combo = nullptr;
   if (frame->m_panel != nullptr) {
-    // The destructor takes the panel out of the frame's sizer.
+    // Hidden first, so that a field with the focus lets go of it while it is
+    // whole: deleted with the focus from inside its own Enter key, it takes
+    // the toolkit down. The destructor takes the panel out of the sizer.
+    frame->m_panel->Hide();
     delete frame->m_panel;
     frame->m_panel = nullptr;
   }

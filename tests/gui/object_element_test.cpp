@@ -193,6 +193,35 @@ TEST_F(ObjectTest, ButtonThatClearsItsOwnForm) {
   EXPECT_EQ(0, RecordCount(frame_->m_controls));
 }
 
+// Enter in a text field and a click on a grid cell whose scripts remove the
+// form: the toolkit is still inside the control's own handler meanwhile.
+TEST_F(ObjectTest, FieldAndGridThatClearTheirOwnForm) {
+  PutRow("wipe", R"(<Object><Clear type="1"/></Object>
+                    <Data><Set to="$after" from="ran" type="1"/></Data>)");
+  const char *const forms[] = {
+      R"(<Panel><TextCtrl name="c" style="1024" run="wipe"/></Panel>)",
+      R"(<Panel><Grid name="c" run="wipe" width="300" height="200"/></Panel>
+         <Grid><Get value="c"/><Set row="3" col="2"/></Grid>)",
+  };
+  for (const char *form : forms) {
+    kvlist_clear(frame_->m_dollarVars);
+    Run(form);
+    Pump();
+    if (auto *grid = ControlNamed<myGrid>(frame_, "c")) {
+      ClickCell(grid, 1, 1);
+    } else {
+      wxWindow *field = Control<wxTextCtrl>("c");
+      ASSERT_NE(nullptr, field);
+      field->SetFocus();
+      Pump();
+      wxUIActionSimulator().Char(WXK_RETURN);
+      Pump(150);
+    }
+    EXPECT_EQ("ran", Dollar("after")) << form;
+    EXPECT_EQ(nullptr, frame_->m_panel) << form;
+  }
+}
+
 TEST_F(ObjectTest, ClearOfTheMenuBarThenANewBar) {
   PutRow("mark", R"(<Data><Set to="$hit" from="yes" type="1"/></Data>)");
   int oldId = MenuEntry("m1")->GetId();
