@@ -165,6 +165,23 @@ TEST_F(DataElementTest, FailingStatementsRunTheErrBlockAndGoOn) {
   EXPECT_EQ(std::nullopt, Var("#insertid"));
 }
 
+// A statement that changes nothing runs its err block; when that block
+// stops, the rest of the element and of the script is skipped.
+TEST_F(DataElementTest, ErrBlockOfAStatementThatChangesNothingCanStop) {
+  for (const char *act : {"query", "add"}) {
+    Run(std::string("<Data><SQL act=\"") + act +
+        R"S(" err="stop"
+             sql="update item set qty = 1 where id = 99"/>
+          <Set to="$after" from="yes" type="1"/>
+          <stop><Act><Return value="1"/></Act></stop>
+        </Data>
+        <Data><Set to="$later" from="yes" type="1"/></Data>)S");
+    EXPECT_EQ(std::nullopt, Var("$after")) << act;
+    EXPECT_EQ(std::nullopt, Var("$later")) << act;
+  }
+  EXPECT_EQ(std::nullopt, Var("#insertid"));
+}
+
 TEST_F(DataElementTest, TemplatesEscapeParametersUnlessTypeIsOne) {
   Run(R"S(<Data>
       <Set to="$name" from="O'Brien', qty = '0" type="1"/>
