@@ -169,6 +169,9 @@ static void RemoveForm(AutoUI *ui) {
   frame->UnbindEvents(frame->m_controls);
   frame->FreeRecords(frame->m_controls);
   if (frame->m_panel != nullptr) {
+    // Hidden first, the focus leaves the form while its controls are whole:
+    // a field deleted with the focus inside its own Enter key crashes.
+    frame->m_panel->Hide();
     delete frame->m_panel;
     frame->m_panel = nullptr;
   }
