@@ -88,6 +88,15 @@ static wxWindow *MakeTitled(wxWindow *parent, int id, const wxString &title,
                      wxDefaultValidator, name);
 }
 
+// A multi-line field cannot hide its text; the toolkit asserts on being
+// asked to, so such a field is made without the password bit.
+static wxWindow *MakeTextCtrl(wxWindow *parent, int id, const wxString &title,
+                              long style, const wxString &name) {
+  if (style & wxTE_MULTILINE)
+    style &= ~static_cast<long>(wxTE_PASSWORD);
+  return MakeTitled<wxTextCtrl>(parent, id, title, style, name);
+}
+
 static wxWindow *MakeStaticText(wxWindow *parent, int id, const wxString &title,
                                 long style, const wxString &name) {
   return new wxStaticText(parent, id, title, wxDefaultPosition, wxDefaultSize,
@@ -117,7 +126,7 @@ struct ControlKind {
 static const ControlKind kControlKinds[] = {
     {"Button", CT_BUTTON, "button", MakeTitled<wxButton>},
     {"StaticText", CT_STATICTEXT, "staticText", MakeStaticText},
-    {"TextCtrl", CT_TEXTCTRL, "text", MakeTitled<wxTextCtrl>},
+    {"TextCtrl", CT_TEXTCTRL, "text", MakeTextCtrl},
     {"CheckBox", CT_CHECKBOX, "check", MakeTitled<wxCheckBox>},
     {"ComboBox", CT_COMBOBOX, "comboBox", MakeComboBox},
     {"RadioButton", CT_RADIOBUTTON, "radioButton", MakeTitled<wxRadioButton>},
@@ -160,6 +169,9 @@ static void RemoveForm(AutoUI *ui) {
   frame->UnbindEvents(frame->m_controls);
   frame->FreeRecords(frame->m_controls);
   if (frame->m_panel != nullptr) {
+    // Hidden first, the focus leaves the form while its controls are whole:
+    // a field deleted with the focus inside its own Enter key crashes.
+    frame->m_panel->Hide();
     delete frame->m_panel;
     frame->m_panel = nullptr;
   }

@@ -247,6 +247,23 @@ TEST_F(FormBuilderTest, FlagsTheSizerIgnoresBuildQuietly) {
   EXPECT_NE(nullptr, Named("h"));
 }
 
+// The style goes to the control unchanged, except that a multi-line text
+// field shows its text: the toolkit has no hidden multi-line field.
+TEST_F(FormBuilderTest, TextFieldStyles) {
+  Run("<Panel><TextCtrl name=\"p\" style=\"2048\"/>"
+      "<TextCtrl name=\"m\" style=\"32\"/>"
+      "<TextCtrl name=\"pm\" style=\"2080\" title=\"shown\"/></Panel>");
+  ASSERT_EQ(3u, Controls().size());
+  EXPECT_TRUE(Named("p")->HasFlag(wxTE_PASSWORD));
+  EXPECT_FALSE(Named<wxTextCtrl>("p")->IsMultiLine());
+  EXPECT_TRUE(Named<wxTextCtrl>("m")->IsMultiLine());
+  auto *both = Named<wxTextCtrl>("pm");
+  ASSERT_NE(nullptr, both);
+  EXPECT_TRUE(both->IsMultiLine());
+  EXPECT_FALSE(both->HasFlag(wxTE_PASSWORD));
+  EXPECT_EQ("shown", both->GetValue());
+}
+
 TEST_F(FormBuilderTest, MinimumSizesOnlyWhenAskedFor) {
   Run("<Panel>"
       "<Button name=\"w\" width=\"120\"/>"

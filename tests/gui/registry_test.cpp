@@ -167,6 +167,31 @@ TEST_F(RegistryTest, ButtonReplacingItsOwnFormManyTimes) {
   EXPECT_TRUE(CapturedBoxes().empty());
 }
 
+// Enter in a text field whose script replaces the form: the field that
+// holds the focus and is handling the key goes with its form.
+TEST_F(RegistryTest, TextFieldReplacingItsOwnFormOnEnter) {
+  const char *form =
+      "<Panel><TextCtrl name=\"t\" style=\"1024\" run=\"Rebuild\"/>"
+      "<TextCtrl name=\"u\"/></Panel>";
+  PutRow("Rebuild", form);
+  Run(form);
+  Pump();
+  wxUIActionSimulator sim;
+  for (int i = 0; i < 3; i++) {
+    wxWindow *field = Named("t");
+    ASSERT_NE(nullptr, field);
+    wxWindowID oldId = field->GetId();
+    field->SetFocus();
+    Pump();
+    sim.Char(WXK_RETURN);
+    Pump(100);
+    ASSERT_NE(nullptr, Named("t")) << "enter " << i;
+    EXPECT_EQ(oldId + 2, Named("t")->GetId()) << "enter " << i;
+    EXPECT_EQ(nullptr, wxWindow::FindWindowById(oldId, frame_));
+  }
+  EXPECT_TRUE(CapturedBoxes().empty());
+}
+
 // The same for a grid, whose click first passes its own handler.
 TEST_F(RegistryTest, GridReplacingItsOwnForm) {
   const char *form = "<Panel><Grid name=\"g\" run=\"Rebuild\" proportion=\"1\""
