@@ -83,8 +83,7 @@ void KestrumFrame::FreeRecords(RecordList *list) {
 
 // --- Lookups and values ---
 
-// The first record of list whose name equals name (null and empty alike).
-static ControlRecord *FindRecord(RecordList *list, const char *name) {
+ControlRecord *FindRecord(RecordList *list, const char *name) {
   if (list == nullptr)
     return nullptr;
   uint32_t hash = elf_hash(name);

@@ -48,6 +48,10 @@ struct RecordList {
   ControlRecord *tail;
 };
 
+// The first record of list whose name matches name (hash, then text; a null
+// name equals the empty one); null when none does or for a null list.
+ControlRecord *FindRecord(RecordList *list, const char *name);
+
 // Appends an entry named by the record's name with value in UTF-8; never
 // replaces an entry of the same name.
 void AppendValue(kvlist *list, ControlRecord *record, const wxString &value);

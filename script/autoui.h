@@ -68,6 +68,9 @@ public:
   void BuildPanel(TiXmlElement *element);   // form_builder.cpp
 
   // Form builder (form_builder.cpp).
+  // Removes the current form: its bindings, records and panel, and every
+  // pointer of the interpreter into it.
+  void RemoveForm();
   void BuildSizer(TiXmlElement *element, wxSizer *sizer);
   void CreateControl(TiXmlElement *element, wxSizer *sizer, int type);
 

@@ -160,12 +160,10 @@ static void AppendItems(wxComboBox *combo, const char *value) {
 
 // --- The builder ---
 
-// Removes the current form: its bindings, records and panel, and every
-// pointer of the interpreter into it.
-static void RemoveForm(AutoUI *ui) {
-  KestrumFrame *frame = ui->m_frame;
-  ui->m_grid = nullptr;
-  ui->m_combo = nullptr;
+void AutoUI::RemoveForm() {
+  KestrumFrame *frame = m_frame;
+  m_grid = nullptr;
+  m_combo = nullptr;
   frame->UnbindEvents(frame->m_controls);
   frame->FreeRecords(frame->m_controls);
   if (frame->m_panel != nullptr) {
@@ -185,7 +183,7 @@ void AutoUI::BuildPanel(TiXmlElement *element) {
   // alignment along the sizer's own direction, one beside wxEXPAND); it
   // would assert on each of them.
   wxSizerFlags::DisableConsistencyChecks();
-  RemoveForm(this);
+  RemoveForm();
   wxPanel *panel = new wxPanel(frame, wxID_ANY, wxDefaultPosition,
                                wxDefaultSize, wxTAB_TRAVERSAL, wxT("panel"));
   frame->m_panel = panel;

@@ -55,18 +55,8 @@ static void ObjectUpdate(AutoUI *ui, const ObjectChild &child) {
 
 // Removes the form: nothing may point into the panel once it is gone.
 static void ClearForm(AutoUI *ui) {
-  KestrumFrame *frame = ui->m_frame;
-  ui->m_grid = nullptr;
-  ui->m_combo = nullptr;
-  if (frame->m_panel != nullptr) {
-    // Hidden first, so that a field with the focus lets go of it while it is
-    // whole: deleted with the focus from inside its own Enter key, it takes
-    // the toolkit down. The destructor takes the panel out of the sizer.
-    frame->m_panel->Hide();
-    delete frame->m_panel;
-    frame->m_panel = nullptr;
-  }
-  frame->Layout();
+  ui->RemoveForm();
+  ui->m_frame->Layout();
 }
 
 static void ClearMenuBar(AutoUI *ui) {
