@@ -51,11 +51,21 @@ static const int kSizerFlagBits =
     wxALIGN_RIGHT | wxALIGN_BOTTOM | wxALIGN_CENTER_VERTICAL | wxSHRINK |
     wxEXPAND | wxSHAPED | wxFIXED_MINSIZE;
 
+// A sizer divides its free space by the sum of its items' proportions: a
+// negative one could make that sum 0 and a huge one could overflow it, and
+// either stops the program.
+enum { kMaxProportion = 1 << 15 };
+
 // Adds a control or a sizer to sizer as its last item, laid out as read.
+// A shaped item keeps its aspect only without a proportion: the toolkit
+// asserts on both and then leaves the shape aside, as is done here.
 template <class Item>
 static void AddItem(wxSizer *sizer, Item *item, const ItemLayout &layout) {
-  sizer->Add(item, layout.proportion, layout.flag & kSizerFlagBits,
-             layout.border);
+  int proportion = wxMax(0, wxMin(layout.proportion, (int)kMaxProportion));
+  int flag = layout.flag & kSizerFlagBits;
+  if (proportion != 0)
+    flag &= ~wxSHAPED;
+  sizer->Add(item, proportion, flag, layout.border);
 }
 
 static bool HasMinSize(const ItemLayout &layout) {
@@ -109,6 +119,18 @@ static wxWindow *MakeGrid(wxWindow *parent, int id, const wxString &,
   return new myGrid(parent, id, wxDefaultPosition, wxDefaultSize, style, name);
 }
 
+// A check box takes two or three states, not both, and lets the user pick
+// the third only when it has one; the toolkit asserts on any other mix and
+// then drops the same bits that are dropped here.
+static wxWindow *MakeCheckBox(wxWindow *parent, int id, const wxString &title,
+                              long style, const wxString &name) {
+  if ((style & wxCHK_3STATE) && (style & wxCHK_2STATE))
+    style &= ~wxCHK_3STATE;
+  if (!(style & wxCHK_3STATE))
+    style &= ~wxCHK_ALLOW_3RD_STATE_FOR_USER;
+  return MakeTitled<wxCheckBox>(parent, id, title, style, name);
+}
+
 // The items come from the element's value afterwards.
 static wxWindow *MakeComboBox(wxWindow *parent, int id, const wxString &title,
                               long style, const wxString &name) {
@@ -127,7 +149,7 @@ static const ControlKind kControlKinds[] = {
     {"Button", CT_BUTTON, "button", MakeTitled<wxButton>},
     {"StaticText", CT_STATICTEXT, "staticText", MakeStaticText},
     {"TextCtrl", CT_TEXTCTRL, "text", MakeTextCtrl},
-    {"CheckBox", CT_CHECKBOX, "check", MakeTitled<wxCheckBox>},
+    {"CheckBox", CT_CHECKBOX, "check", MakeCheckBox},
     {"ComboBox", CT_COMBOBOX, "comboBox", MakeComboBox},
     {"RadioButton", CT_RADIOBUTTON, "radioButton", MakeTitled<wxRadioButton>},
     {"Grid", CT_GRID, "panel", MakeGrid},

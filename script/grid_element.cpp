@@ -79,12 +79,18 @@ static void GridGet(AutoUI *ui, GridState &, const GridChild &child) {
       FindControlOfType(ui->m_frame->m_controls, child.value, CT_GRID));
 }
 
+// The toolkit keeps a text per cell and a list per row: a grid beyond this
+// would take gigabytes, and a "Set" asking for one does nothing.
+static const int64_t kMaxGridCells = 10000000;
+
 // "Set": only the first one gives the grid its cells; a later one empties
 // them and keeps the rows and columns.
 static void GridSet(AutoUI *ui, GridState &state, const GridChild &) {
   myGrid *grid = ui->m_grid;
   int rows = state.row > 0 ? state.row : 0;
   int cols = state.col > 0 ? state.col : 0;
+  if (static_cast<int64_t>(rows) * wxMax(cols, 1) > kMaxGridCells)
+    return;
   grid->ClearGrid();
   if (!HasCells(grid))
     grid->CreateGrid(rows, cols, wxGrid::wxGridSelectCells);

@@ -27,8 +27,11 @@ static void AppendMenuEntry(AutoUI *ui, wxMenu *menu, TiXmlElement *entry) {
   if (title == nullptr)
     return;
   int id = ui->m_nextId++;
-  // An entry needs a label: an empty title shows as a blank.
-  wxString label = *title != '\0' ? WxText(title) : wxString(wxT(" "));
+  // An entry needs a label: an empty title, or one that is no UTF-8 and
+  // so converts to nothing, shows as a blank.
+  wxString label = WxText(title);
+  if (label.empty())
+    label = wxT(" ");
   wxMenuItem *item =
       new wxMenuItem(menu, id, label, wxEmptyString, wxITEM_NORMAL, nullptr);
   menu->Append(item);
