@@ -27,7 +27,7 @@ AutoUI::AutoUI(KestrumFrame *frame)
     : m_frame(frame), m_nextId(1000), m_debug(0), m_db(frame->m_db), m_cols(0),
       m_rows(0), m_cells(nullptr), m_percentVars(nullptr), m_atVars(nullptr),
       m_funArgs(nullptr), m_grid(nullptr), m_combo(nullptr), m_runDepth(0),
-      m_loadDepth(0) {
+      m_runCount(0), m_loadDepth(0) {
   kvlist_new(&m_percentVars);
   kvlist_new(&m_atVars);
   HashBuiltins();
@@ -105,9 +105,12 @@ static int RunElement(AutoUI *ui, TiXmlElement *element) {
 int AutoUI::RunElements(TiXmlElement *first) {
   // Blocks and loaded scripts nest runs; past the bound nothing more runs,
   // so that no script can exhaust the stack.
-  if (m_runDepth >= kMaxRunDepth)
+  if (m_runDepth == 0)
+    m_runCount = 0;
+  if (m_runDepth >= kMaxRunDepth || m_runCount >= kMaxRunsPerScript)
     return 0;
   m_runDepth++;
+  m_runCount++;
   int stop = 0;
   for (TiXmlElement *e = first; e != nullptr && stop == 0;
        e = e->NextSiblingElement())

@@ -15,8 +15,10 @@ class wxSizer;
 class TiXmlElement;
 
 // Runs nested deeper than this (blocks in blocks, loads in loads) are not
-// started, so that a hostile script cannot exhaust the stack.
-enum { kMaxRunDepth = 200, kMaxLoadDepth = 64 };
+// started, so that a hostile script cannot exhaust the stack; nor are more
+// element lists than kMaxRunsPerScript within one outermost script, so that
+// a script whose blocks or loads branch cannot run for ever.
+enum { kMaxRunDepth = 200, kMaxLoadDepth = 64, kMaxRunsPerScript = 20000 };
 
 class AutoUI {
 public:
@@ -105,6 +107,7 @@ public:
   myGrid *m_grid;        // current grid of "Grid", or null
   wxComboBox *m_combo;   // current combo box of "Combo", or null
   int32_t m_runDepth;    // element lists running now, nested
+  int32_t m_runCount;    // element lists started in the outermost script
   int32_t m_loadDepth;   // "Act"/"Load" runs in progress, nested
 };
 

@@ -222,6 +222,32 @@ TEST_F(InterpreterTest, RunsNestedThroughLoadsStopAtTheBound) {
   EXPECT_EQ(Texts{"after"}, Shown());
 }
 
+// Blocks or loads that run twice per level would run 2^depth times; the
+// runs of one outermost script are bounded, and the next script runs anew.
+TEST_F(InterpreterTest, BranchingRunsEndAtTheRunBound) {
+  std::string blocks;
+  std::string close;
+  for (int i = 0; i < 60; i++) {
+    blocks += "<Data><Check comp=\"==\" do=\"b\"/><Check comp=\"==\" "
+              "do=\"b\"/><b>";
+    close += "</b></Data>";
+  }
+  blocks += close;
+  PutRow("Twice", "<Act><Load value=\"Twice\"/><Load value=\"Twice\"/>"
+                  "</Act>");
+  const std::string scripts[] = {blocks, "<Act><Load value=\"Twice\"/></Act>"};
+  for (const std::string &script : scripts) {
+    ClearCapturedBoxes();
+    Run(script + Show("after"));
+    EXPECT_EQ(Texts{"after"}, Shown()) << "the outermost list goes on";
+    EXPECT_EQ(0, ui()->m_runDepth);
+    EXPECT_LE(ui()->m_runCount, kMaxRunsPerScript);
+  }
+  ClearCapturedBoxes();
+  Run("<Data><Check comp=\"==\" do=\"b\"/><b>" + Show("fresh") + "</b></Data>");
+  EXPECT_EQ(Texts{"fresh"}, Shown());
+}
+
 TEST_F(InterpreterTest, NoRunStartsBeyondTheRunDepth) {
   ui()->m_runDepth = kMaxRunDepth;
   Run(Show("too deep"));
