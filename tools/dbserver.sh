@@ -54,7 +54,10 @@ install_data() {
   if [ "$fresh" = "--fresh" ]; then rm -rf "$dir/data" "$dir/server.env"; fi
   [ -d "$dir/data/mysql" ] && return 0
   rm -rf "$dir/data"
+  # --force: the server only ever listens on 127.0.0.1, so a host name that
+  # does not resolve (a fresh machine or a container) must not stop it.
   mariadb-install-db --no-defaults --datadir="$dir/data" "${as_user[@]}" \
+    --force \
     --auth-root-authentication-method=normal --skip-test-db \
     > "$dir/install.log" 2>&1 ||
     { cat "$dir/install.log" >&2; return 1; }
