@@ -38,6 +38,9 @@ public:
   // Runs the text of a file; a file that cannot be read runs nothing.
   void RunScriptFile(const char *path);
   void SetDebug(int on);
+  // The next window id for a control or menu entry. Ids only grow and are
+  // never reused; the toolkit's stock ids are passed over.
+  int TakeWindowId();
 
   // Variables and templates (variables.cpp).
 

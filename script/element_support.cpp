@@ -2,7 +2,6 @@
 // and the UTF-8 conversion of script texts.
 #include "element_support.h"
 
-
 wxObject *FindControlOfType(RecordList *list, const char *name, int type) {
   // Only the first record of a name counts, whatever its kind.
   ControlRecord *record = FindRecord(list, name);

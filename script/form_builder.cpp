@@ -261,7 +261,7 @@ void AutoUI::CreateControl(TiXmlElement *element, wxSizer *sizer, int type) {
   const char *name = element->Attribute("name");
   const char *run = element->Attribute("run");
 
-  int id = m_nextId++;
+  int id = TakeWindowId();
   wxString label = title != nullptr ? wxString(title, wxConvUTF8) : wxString();
   wxWindow *control = kind->make(m_frame->m_panel, id, label, style,
                                  wxString(kind->windowName));

@@ -26,7 +26,7 @@ static void AppendMenuEntry(AutoUI *ui, wxMenu *menu, TiXmlElement *entry) {
   const char *run = entry->Attribute("run");
   if (title == nullptr)
     return;
-  int id = ui->m_nextId++;
+  int id = ui->TakeWindowId();
   // An entry needs a label: an empty title, or one that is no UTF-8 and
   // so converts to nothing, shows as a blank.
   wxString label = WxText(title);

@@ -353,3 +353,20 @@ TEST_F(FormBuilderTest, NextFormReplacesTheLastAndIdsGoOn) {
 }
 
 } // namespace
+
+// Ids only grow, but pass over the toolkit's stock ids, which would give an
+// untitled button a stock label such as "Open".
+TEST_F(FormBuilderTest, IdsPassOverTheStockRange) {
+  ui()->m_nextId = wxID_LOWEST - 1;
+  Run("<Panel><Button name=\"a\"/><Button name=\"b\"/><Button name=\"c\"/>"
+      "</Panel><MenuBar><MainMenu><set title=\"M\"/><Menu title=\"m\" "
+      "run=\"x\"/></MainMenu></MenuBar>");
+  std::vector<ControlRecord *> records = Controls();
+  ASSERT_EQ(3u, records.size());
+  EXPECT_EQ(wxID_LOWEST - 1, records[0]->id);
+  EXPECT_EQ(wxID_HIGHEST + 1, records[1]->id);
+  EXPECT_EQ(wxID_HIGHEST + 2, records[2]->id);
+  EXPECT_EQ("", Named("c")->GetLabel());
+  ASSERT_NE(nullptr, frame_->m_menus->head);
+  EXPECT_EQ(wxID_HIGHEST + 3, frame_->m_menus->head->id);
+}
