@@ -117,7 +117,7 @@ void KestrumFrame::EnableByName(RecordList *list, const char *name, int flag) {
 void KestrumFrame::SetControlValue(ControlRecord *record, const char *text) {
   if (record == nullptr || record->object == nullptr)
     return;
-  wxString value = text != nullptr ? wxString(text, wxConvUTF8) : wxString();
+  wxString value = WxText(text);
   bool on = text != nullptr && atoi(text) != 0;
   switch (record->type) {
   case CT_BUTTON:
@@ -152,6 +152,16 @@ void KestrumFrame::SetValueByName(RecordList *list, const char *name,
   ControlRecord *record = FindRecord(list, name);
   if (record != nullptr)
     SetControlValue(record, text);
+}
+
+wxObject *FindControlOfType(RecordList *list, const char *name, int type) {
+  // Only the first record of a name counts, whatever its kind.
+  ControlRecord *record = FindRecord(list, name);
+  return record != nullptr && record->type == type ? record->object : nullptr;
+}
+
+wxString WxText(const char *text) {
+  return text != nullptr ? wxString::FromUTF8(text) : wxString();
 }
 
 void AppendValue(kvlist *list, ControlRecord *record, const wxString &value) {

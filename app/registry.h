@@ -52,6 +52,14 @@ struct RecordList {
 // name equals the empty one); null when none does or for a null list.
 ControlRecord *FindRecord(RecordList *list, const char *name);
 
+// The control of the first record of list named name when that record is of
+// the given ControlType; null when it is of another kind, when no record has
+// the name, or for a null list. The control stays owned by the form.
+wxObject *FindControlOfType(RecordList *list, const char *name, int type);
+
+// A UTF-8 text of a script as the toolkit's string; empty for null.
+wxString WxText(const char *text);
+
 // Appends an entry named by the record's name with value in UTF-8; never
 // replaces an entry of the same name.
 void AppendValue(kvlist *list, ControlRecord *record, const wxString &value);

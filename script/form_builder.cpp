@@ -262,7 +262,7 @@ void AutoUI::CreateControl(TiXmlElement *element, wxSizer *sizer, int type) {
   const char *run = element->Attribute("run");
 
   int id = TakeWindowId();
-  wxString label = title != nullptr ? wxString(title, wxConvUTF8) : wxString();
+  wxString label = WxText(title);
   wxWindow *control = kind->make(m_frame->m_panel, id, label, style,
                                  wxString(kind->windowName));
   AddItem(sizer, control, layout);

@@ -10,9 +10,9 @@
 
 #include <tinyxml.h>
 
-#include "element_support.h"
 #include "kestrum_frame.h"
 #include "mygrid.h"
+#include "registry.h"
 #include "strlist.h"
 #include "texts.h"
 

@@ -5,8 +5,8 @@
 #include <tinyxml.h>
 #include <wx/menu.h>
 
-#include "element_support.h"
 #include "kestrum_frame.h"
+#include "registry.h"
 
 // The toolkit refuses an empty menu title, so the menu goes in under a
 // blank and its title is emptied afterwards.

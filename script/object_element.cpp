@@ -9,8 +9,8 @@
 #include <tinyxml.h>
 #include <wx/combobox.h>
 
-#include "element_support.h"
 #include "kestrum_frame.h"
+#include "registry.h"
 #include "strlist.h"
 
 namespace {
