@@ -1,21 +1,49 @@
 /* fileio.c - whole-file reading and writing. */
+#define _POSIX_C_SOURCE 200809L
 #include "fileio.h"
 
-#include <stdio.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FILE *file_open_regular(const char *path) {
+  if (path == NULL)
+    return NULL;
+  /* Without O_NONBLOCK, opening a FIFO that has no writer waits for one for
+     ever; the flag is dropped again once the file is known to be regular. */
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return NULL;
+  struct stat info;
+  int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return NULL;
+  }
+  FILE *file = fdopen(fd, "rb");
+  if (file == NULL)
+    close(fd);
+  return file;
+}
 
 char *file_read_all(const char *path, int32_t *length) {
   *length = 0;
-  FILE *file = path != NULL ? fopen(path, "rb") : NULL;
+  FILE *file = file_open_regular(path);
   if (file == NULL)
     return NULL;
   long size = -1;
   if (fseek(file, 0, SEEK_END) == 0)
     size = ftell(file);
-  /* Unsized files (pipes) and files past 2 GiB read as empty. */
+  /* Files past 2 GiB read as empty. */
   if (size < 0 || size > INT32_MAX - 1 || fseek(file, 0, SEEK_SET) != 0)
     size = 0;
   char *buffer = malloc((size_t)size + 1);
+  if (buffer == NULL) {
+    fclose(file);
+    return NULL;
+  }
   size_t got = fread(buffer, 1, (size_t)size, file);
   fclose(file);
   buffer[got] = '\0';

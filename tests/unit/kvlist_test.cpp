@@ -326,6 +326,27 @@ TEST(FileIo, MissingAndEmptyFiles) {
   EXPECT_EQ(std::make_pair(std::string(), 0), ReadBack(empty));
 }
 
+TEST(FileIo, OnlyRegularFilesAreRead) {
+  TempDir dir;
+  std::string fifo = dir.File("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // A FIFO without a writer used to block the open for ever: the alarm
+  // ends the test program if that comes back.
+  alarm(10);
+  EXPECT_EQ(std::make_pair(std::string("<null>"), 0), ReadBack(fifo));
+  FILE *stream = file_open_regular(fifo.c_str());
+  EXPECT_EQ(nullptr, stream);
+  if (stream != nullptr)
+    fclose(stream);
+  alarm(0);
+
+  std::string folder = dir.File("folder");
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  EXPECT_EQ(std::make_pair(std::string("<null>"), 0), ReadBack(folder));
+  EXPECT_EQ(std::make_pair(std::string("<null>"), 0), ReadBack("/dev/null"));
+  rmdir(folder.c_str());
+}
+
 TEST(FileIo, WriteWithNullDataOrUnopenablePathDoesNothing) {
   TempDir dir;
   std::string path = dir.File("never");
