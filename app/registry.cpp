@@ -199,13 +199,28 @@ static wxObjectEventFunction HandlerOfType(int type) {
   return wxCommandEventHandler(KestrumFrame::OnRun);
 }
 
+// Removes the binding that the record's RunData belongs to, if any; the
+// toolkit deletes that RunData.
+static void UnbindRecord(wxEvtHandler *frame, ControlRecord *record) {
+  if (record->runData == nullptr)
+    return;
+  wxEventType event = EventOfType(record->type);
+  if (event != wxEVT_NULL)
+    frame->Disconnect(record->id, -1, event, HandlerOfType(record->type),
+                      record->runData, nullptr);
+  record->runData = nullptr;
+}
+
 // Connects every record of list that has an event, each with a new RunData
-// that the toolkit owns from now on; the record keeps the newest one.
+// that the toolkit owns from now on. A record that is bound already keeps
+// its one binding: every "MenuBar" binds the whole menu list again, and
+// piled-up bindings would make every event of the frame slower. (Its id and
+// script name never change, so a new binding would do the same.)
 void KestrumFrame::BindEvents(RecordList *list) {
   for (ControlRecord *record = list->head; record != nullptr;
        record = record->next) {
     wxEventType event = EventOfType(record->type);
-    if (event == wxEVT_NULL)
+    if (event == wxEVT_NULL || record->runData != nullptr)
       continue;
     RunData *data = new RunData;
     data->m_run = record->run;
@@ -218,15 +233,8 @@ void KestrumFrame::BindEvents(RecordList *list) {
 // deletes that RunData.
 void KestrumFrame::UnbindEvents(RecordList *list) {
   for (ControlRecord *record = list->head; record != nullptr;
-       record = record->next) {
-    if (record->runData == nullptr)
-      continue;
-    wxEventType event = EventOfType(record->type);
-    if (event != wxEVT_NULL)
-      Disconnect(record->id, -1, event, HandlerOfType(record->type),
-                 record->runData, nullptr);
-    record->runData = nullptr;
-  }
+       record = record->next)
+    UnbindRecord(this, record);
 }
 
 // Shows the box for a script name without a config row.

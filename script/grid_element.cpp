@@ -73,27 +73,49 @@ static void DeleteAllRows(myGrid *grid) {
     grid->DeleteRows(0, rows, true);
 }
 
+// Copies data rows 0..rows-1, columns 0..cols-1 of the last select into the
+// same cells; the caller keeps both within the grid and the result.
+static void FillRows(AutoUI *ui, myGrid *grid, int rows, int cols) {
+  for (int i = 0; i < rows; i++) {
+    char **row = ui->m_cells + (size_t)(i + 1) * ui->m_cols;
+    for (int j = 0; j < cols; j++)
+      grid->SetCellValue(i, j, WxText(row[j]));
+  }
+}
+
+// Gives a grid with cells exactly rows rows, deleting or appending only the
+// difference: the rows that stay keep their cells.
+static void ResizeRows(myGrid *grid, int rows) {
+  int now = grid->GetNumberRows();
+  if (now > rows)
+    grid->DeleteRows(rows, now - rows, true);
+  else if (now < rows)
+    grid->AppendRows(rows - now, true);
+}
+
 // "Get": a control of another kind, or none, leaves no current grid.
 static void GridGet(AutoUI *ui, GridState &, const GridChild &child) {
   ui->m_grid = static_cast<myGrid *>(
       FindControlOfType(ui->m_frame->m_controls, child.value, CT_GRID));
 }
 
-// The toolkit keeps a text per cell and a list per row: a grid beyond this
-// would take gigabytes, and a "Set" asking for one does nothing.
+// The toolkit keeps a text per cell and a list per row: a new table beyond
+// this would take gigabytes, and a "Set" asking for one does nothing.
 static const int64_t kMaxGridCells = 10000000;
 
 // "Set": only the first one gives the grid its cells; a later one empties
-// them and keeps the rows and columns.
+// them and keeps the rows and columns, allocating nothing.
 static void GridSet(AutoUI *ui, GridState &state, const GridChild &) {
   myGrid *grid = ui->m_grid;
   int rows = state.row > 0 ? state.row : 0;
   int cols = state.col > 0 ? state.col : 0;
-  if (static_cast<int64_t>(rows) * wxMax(cols, 1) > kMaxGridCells)
-    return;
-  grid->ClearGrid();
-  if (!HasCells(grid))
+  if (HasCells(grid)) {
+    grid->ClearGrid();
+  } else {
+    if (static_cast<int64_t>(rows) * wxMax(cols, 1) > kMaxGridCells)
+      return;
     grid->CreateGrid(rows, cols, wxGrid::wxGridSelectCells);
+  }
   grid->SetSelectionMode(wxGrid::wxGridSelectRows);
   grid->m_colCount = cols;
 }
@@ -118,13 +140,25 @@ static void GridAllClear(AutoUI *ui, GridState &, const GridChild &) {
   DeleteAllRows(ui->m_grid);
 }
 
-// "AllList": as many rows as the last select had, then the list.
-static void GridAllList(AutoUI *ui, GridState &, const GridChild &child) {
+// "AllList": as many rows as the last select had, then the list. Only the
+// row count's difference is deleted or appended, and only the cells that
+// the list leaves as they were are emptied: appended rows are empty
+// already, and every other cell of the kept rows is overwritten.
+static void GridAllList(AutoUI *ui, GridState &, const GridChild &) {
   myGrid *grid = ui->m_grid;
-  DeleteAllRows(grid);
-  if (HasCells(grid) && ui->m_rows > 0)
-    grid->AppendRows(ui->m_rows, true);
-  ui->GridOp(kList, child.value, 0);
+  grid->ClearSelection();
+  if (!HasCells(grid))
+    return;
+  int rows = ui->m_cells != nullptr ? wxMax(ui->m_rows, 0) : 0;
+  int kept = wxMin(grid->GetNumberRows(), rows);
+  int listed = wxMin(grid->GetNumberCols(), wxMax(ui->m_cols, 0));
+  grid->BeginBatch();
+  ResizeRows(grid, rows);
+  for (int i = 0; i < kept; i++)
+    for (int j = listed; j < grid->GetNumberCols(); j++)
+      grid->SetCellValue(i, j, wxEmptyString);
+  FillRows(ui, grid, rows, listed);
+  grid->EndBatch();
 }
 
 static void GridIsSelect(AutoUI *ui, GridState &, const GridChild &child) {
@@ -244,11 +278,7 @@ static void GridList(AutoUI *ui) {
   int rows = wxMin(grid->GetNumberRows(), ui->m_rows);
   int cols = wxMin(grid->GetNumberCols(), ui->m_cols);
   grid->BeginBatch();
-  for (int i = 0; i < rows; i++) {
-    char **row = ui->m_cells + (size_t)(i + 1) * ui->m_cols;
-    for (int j = 0; j < cols; j++)
-      grid->SetCellValue(i, j, WxText(row[j]));
-  }
+  FillRows(ui, grid, rows, cols);
   grid->EndBatch();
 }
 

@@ -79,17 +79,54 @@ TEST_F(GridTest, SetLabelAndListAfterASelect) {
   EXPECT_EQ("Id", grid_->GetColLabelValue(0).utf8_string()) << "labels stay";
 }
 
+// A later "Set" allocates nothing, so the bound on new tables does not hold
+// it back, however large its numbers.
 TEST_F(GridTest, SecondSetEmptiesTheCellsAndKeepsTheShape) {
-  Listed(3, -1);
-  Run(R"(<Grid><Get value="g"/><Set row="9" col="1"/></Grid>)");
-  EXPECT_EQ(3, grid_->GetNumberRows());
-  EXPECT_EQ(4, grid_->GetNumberCols());
-  EXPECT_EQ((Texts{"|||", "|||", "|||"}), GridRows(grid_));
-  EXPECT_EQ(1, grid_->m_colCount);
+  for (int cols : {1, 200000}) {
+    Listed(3, -1);
+    Run("<Grid><Get value=\"g\"/><Set row=\"100000\" col=\"" +
+        std::to_string(cols) + "\"/></Grid>");
+    EXPECT_EQ(3, grid_->GetNumberRows()) << cols;
+    EXPECT_EQ(4, grid_->GetNumberCols()) << cols;
+    EXPECT_EQ((Texts{"|||", "|||", "|||"}), GridRows(grid_)) << cols;
+    EXPECT_EQ(cols, grid_->m_colCount);
+  }
   // col carries over to a later "Set" of the same element.
   Run(R"(<Grid><Get value="g"/><Set col="3"/><Set/></Grid>
          <Grid><Get value="g"/><Set col="-4"/></Grid>)");
   EXPECT_EQ(0, grid_->m_colCount) << "a negative col counts as 0";
+  // A first "Set" of a huge size makes no table.
+  Run(R"(<Grid><Get value="fresh"/><Set row="100000" col="200000"/></Grid>)");
+  auto *fresh = ControlNamed<myGrid>(frame_, "fresh");
+  ASSERT_NE(nullptr, fresh);
+  EXPECT_EQ(nullptr, fresh->GetTable());
+}
+
+// Listing again into a grid that has rows shows what a fresh grid shows:
+// rows beyond the result go, missing ones come, and cells the result does
+// not reach are empty.
+TEST_F(GridTest, AllListAgainShowsOnlyTheNewResult) {
+  Run(R"(<Grid><Get value="g"/><Set row="0" col="4"/></Grid>)");
+  struct Case {
+    const char *select;
+    Texts rows;
+  } cases[] = {
+      {"SELECT id, name, city, code FROM t ORDER BY id LIMIT 5",
+       {"1|n1|c1|k1", "2|n2|c2|k2", "3|n3|c3|k3", "4|n4|c4|k4", "5|n5|c5|k5"}},
+      {"SELECT id, name FROM t ORDER BY id DESC LIMIT 3",
+       {"10|n10||", "9|n9||", "8|n8||"}},
+      {"SELECT NULL, city, code, id, name FROM t ORDER BY id LIMIT 4",
+       {"|c1|k1|1", "|c2|k2|2", "|c3|k3|3", "|c4|k4|4"}},
+      {"SELECT id FROM t WHERE id > 99", {}},
+      {"SELECT code FROM t ORDER BY id LIMIT 2", {"k1|||", "k2|||"}},
+  };
+  for (const Case &c : cases) {
+    grid_->SelectRowAt(0);
+    Run(std::string("<Data><SQL act=\"select\" sql=\"") + c.select +
+        "\"/></Data><Grid><Get value=\"g\"/><AllList/></Grid>");
+    EXPECT_EQ(c.rows, GridRows(grid_)) << c.select;
+    EXPECT_FALSE(grid_->IsSelection()) << c.select;
+  }
 }
 
 TEST_F(GridTest, ListIsClippedBothWays) {

@@ -23,6 +23,15 @@ protected:
     Pump(10);
   }
   std::string Hit() { return VarText(frame_->m_dollarVars, "hit"); }
+  // The menu bindings the frame holds now.
+  int MenuBindings() {
+    int count = 0;
+    size_t cookie = 0;
+    for (wxDynamicEventTableEntry *entry = frame_->GetFirstDynamicEntry(cookie);
+         entry != nullptr; entry = frame_->GetNextDynamicEntry(cookie))
+      count += entry->m_eventType == wxEVT_MENU;
+    return count;
+  }
   void ForgetHit() { kvlist_clear(frame_->m_dollarVars); }
 };
 
@@ -130,6 +139,31 @@ TEST_F(MenuBarTest, TwoBarsAndTheLookupReachesTheFirst) {
   EXPECT_TRUE(second->IsEnabled());
   Choose(1001);
   EXPECT_EQ("yes", Hit());
+}
+
+// Every "MenuBar" binds the whole menu list again; each record must keep
+// exactly one binding, or every event of the frame grows slower with each
+// rebuild, and a Clear of the bar would leave bindings behind.
+TEST_F(MenuBarTest, RebuildingABarKeepsOneBindingPerRecord) {
+  RawDb(db_).Exec("CREATE TABLE hits (n INT)");
+  PutRow("count", R"x(<Data><SQL act="query"
+                       sql="INSERT INTO hits VALUES (1)"/></Data>)x");
+  std::string bar = "<MenuBar><MainMenu><set title=\"File\"/>";
+  for (int i = 0; i < 20; i++)
+    bar += "<Menu title=\"E" + std::to_string(i) + "\" run=\"count\"/>";
+  bar += "</MainMenu></MenuBar>";
+  for (int i = 0; i < 300; i++)
+    Run(bar);
+  EXPECT_EQ(6000, RecordCount(frame_->m_menus));
+  EXPECT_EQ(6000, MenuBindings());
+
+  // An entry of the bar on show, and one of the first, detached bar.
+  Choose(frame_->m_menus->tail->id);
+  Choose(frame_->m_menus->head->id);
+  EXPECT_EQ("2", RawDb(db_).Query("SELECT COUNT(*) FROM hits")[0][0]);
+
+  Run("<Object><Clear/></Object>");
+  EXPECT_EQ(0, MenuBindings()) << "a Clear leaves no binding behind";
 }
 
 // The menu's own path (menu, bar, frame) while the chosen entry's script

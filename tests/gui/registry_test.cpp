@@ -327,16 +327,16 @@ TEST_F(RegistryTest, EnableByNameOnMenuEntries) {
   EXPECT_EQ(nullptr, list.tail);
 }
 
-// A second BindEvents adds a second binding; one UnbindEvents removes only
-// the newer one, whose RunData the record holds. A click runs one binding:
-// the handler does not pass the event on.
-TEST_F(RegistryTest, BindEventsTwice) {
+// A second BindEvents leaves a bound record with its one binding instead of
+// adding another: one UnbindEvents then leaves the control without any. A
+// click runs the script once.
+TEST_F(RegistryTest, BindEventsTwiceKeepsOneBinding) {
   Run("<Panel><Button name=\"b\" run=\"nosuch\"/></Panel>");
   RecordList *list = frame_->m_controls;
   ControlRecord *record = Controls().at(0);
   RunData *firstData = record->runData;
   frame_->BindEvents(list);
-  EXPECT_NE(firstData, record->runData);
+  EXPECT_EQ(firstData, record->runData);
   EXPECT_EQ(record->run, record->runData->m_run);
   SendClick(Named<wxButton>("b"));
   EXPECT_EQ(1u, CapturedBoxes().size());
@@ -345,20 +345,13 @@ TEST_F(RegistryTest, BindEventsTwice) {
   frame_->UnbindEvents(list);
   EXPECT_EQ(nullptr, record->runData);
   SendClick(Named<wxButton>("b"));
-  EXPECT_EQ(1u, CapturedBoxes().size()) << "the first binding stays";
+  EXPECT_TRUE(CapturedBoxes().empty()) << "a binding was left behind";
 
   // Unbinding records that hold no binding changes nothing.
-  ClearCapturedBoxes();
   frame_->UnbindEvents(list);
+  frame_->BindEvents(list);
   SendClick(Named<wxButton>("b"));
   EXPECT_EQ(1u, CapturedBoxes().size());
-
-  // A form bound once has nothing left after one UnbindEvents.
-  Run("<Panel><Button name=\"c\" run=\"nosuch\"/></Panel>");
-  frame_->UnbindEvents(frame_->m_controls);
-  ClearCapturedBoxes();
-  SendClick(Named<wxButton>("c"));
-  EXPECT_TRUE(CapturedBoxes().empty());
 }
 
 // A text field runs its script on Enter only when its style takes the key.
