@@ -48,20 +48,30 @@ AutoUI::~AutoUI() {
   FreeTable(&m_cells, m_cols, m_rows + 1);
 }
 
+// Parses a copy of text, readied for the parser, into document. The parser
+// keeps nothing of the copy, which goes before any element runs: nested
+// runs hold no copies, and the memory of a long script's copy serves its
+// next run.
+static void ParseScript(const char *text, TiXmlDocument *document) {
+  size_t length = strlen(text);
+  std::string buffer;
+  buffer.reserve(length + kParsePadding);
+  buffer.assign(text, length);
+  buffer.append(kParsePadding, '\0');
+  // Text between top-level elements is blanked, since the parser ends the
+  // document at it. Elements nested deeper than runs may nest are cut away:
+  // the parser recurses per level, and keeps what precedes the cut as it
+  // does for any text that breaks off.
+  size_t keep = XmlPrepareScript(&buffer[0], kMaxRunDepth);
+  memset(&buffer[keep], 0, kParsePadding);
+  document->Parse(buffer.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+}
+
 int AutoUI::RunScript(const char *text) {
   if (text == nullptr)
     return 0;
-  size_t length = strlen(text);
-  std::string buffer(text, length);
-  buffer.append(kParsePadding, '\0');
-  // Elements nested deeper than runs may nest are cut away before parsing:
-  // the parser recurses per level, and keeps what precedes the cut as it
-  // does for any text that breaks off.
-  size_t keep = XmlDepthCut(buffer.c_str(), kMaxRunDepth);
-  memset(&buffer[keep], 0, kParsePadding);
-
   std::unique_ptr<TiXmlDocument> document(new TiXmlDocument);
-  document->Parse(buffer.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  ParseScript(text, document.get());
   // Element pointers handed to the handlers stay valid until the document
   // goes, also during nested runs.
   RunElements(document->FirstChildElement());

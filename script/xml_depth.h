@@ -1,17 +1,23 @@
-// xml_depth.h - bounds the element nesting of a script text before the XML
-// parser sees it: the parser recurses once per level and would exhaust the
-// stack on a text nested some ten thousand levels deep.
+// xml_depth.h - readies a script text for the XML parser: bounds its element
+// nesting, since the parser recurses once per level and would exhaust the
+// stack on a text nested some ten thousand levels deep, and passes over text
+// between top-level elements, at which the parser would end the document.
 #ifndef KESTRUM_XML_DEPTH_H
 #define KESTRUM_XML_DEPTH_H
 
 #include <stddef.h>
 
-// The length of the prefix of text to hand to the parser: the whole length,
-// or the offset of the first element start tag that would lie deeper than
-// maxDepth levels, so that the parser keeps what came before it as it does
-// for any text that breaks off. 0 for null. Reads the text once. Like the
-// parser itself it may read up to three bytes past the NUL after a cut-off
-// multi-byte character, so pad the text with NULs.
-size_t XmlDepthCut(const char *text, int maxDepth);
+// Readies text in place and returns the length of its prefix to hand to the
+// parser. Each run of text outside all elements is overwritten with spaces,
+// so that every offset stays; a run ends where text inside an element would
+// end, and one that the parser could not read inside an element either
+// stays, so that the parser ends there. The length returned is the whole
+// length, or the offset of the first element start tag that would lie
+// deeper than maxDepth levels, so that the parser keeps what came before it
+// as it does for any text that breaks off. 0 for null. Reads the text once,
+// by pointer, allocating nothing per tag or text. Like the parser, which
+// steps past the NUL after a cut-off multi-byte character, it may read up
+// to three bytes past the NUL, so follow the text's NUL with three more.
+size_t XmlPrepareScript(char *text, int maxDepth);
 
 #endif

@@ -81,6 +81,45 @@ TEST_F(InterpreterTest, RunsTopLevelElementsInDocumentOrder) {
   EXPECT_EQ((Texts{"one", "two", "three", "four"}), Shown());
 }
 
+// Text outside elements is passed over like a comment, wherever it stands;
+// the caller's text is read, never written.
+TEST_F(InterpreterTest, TextOutsideElementsIsPassedOver) {
+  std::string deep;
+  for (int i = 0; i < 100000; i++)
+    deep += "<a>";
+  struct Case {
+    const char *what;
+    std::string script;
+    Texts shown;
+  } cases[] = {
+      {"a word before the first element", "note: " + Show("a"), {"a"}},
+      {"text between elements", Show("a") + " x " + Show("b"), {"a", "b"}},
+      {"text after the last element", Show("a") + " the end", {"a"}},
+      {"\">\" and \"&\"",
+       "if a > b & c: " + Show("a") + " 1 &lt; 2 &amp; 3 " + Show("b"),
+       {"a", "b"}},
+      {"multi-byte text",
+       "caf\xC3\xA9 \xE2\x82\xAC " + Show("a") + " \xC3\xBC " + Show("b"),
+       {"a", "b"}},
+      {"after a byte order mark",
+       "\xEF\xBB\xBFnote " + Show("a") + " x " + Show("b"),
+       {"a", "b"}},
+      {"around a declaration and a comment",
+       "t <?xml version=\"1.0\"?> u <!-- c --> v " + Show("a"),
+       {"a"}},
+      {"before elements nested too deep",
+       "x " + Show("a") + " y " + deep,
+       {"a"}},
+  };
+  for (const Case &c : cases) {
+    ClearCapturedBoxes();
+    std::string script = c.script;
+    EXPECT_EQ(0, ui()->RunScript(script.c_str()));
+    EXPECT_EQ(c.shown, Shown()) << c.what;
+    EXPECT_EQ(c.script, script) << c.what;
+  }
+}
+
 TEST_F(InterpreterTest, OnlyTheSevenNamesRunAtTheTopLevel) {
   Run("<data><Show value=\"lower\"/></data>"
       "<DATA><Show value=\"upper\"/></DATA>"
