@@ -268,6 +268,7 @@ int main(int argc, char **argv) {
   BoxAnswerer answerer;
   answerer.Register();
 
+  TestDb(); // read before the working folder changes: the path may be relative
   int rc = 0;
   {
     ScopedWorkDir workDir;
