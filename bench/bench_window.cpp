@@ -21,16 +21,20 @@
 
 namespace {
 
-// Data steps that assign, copy and compare a few variables: a script of
-// about 1 MB that the parser and the interpreter both read in full.
+// A script of about 1 MB that the parser and the interpreter both read in
+// full: data steps of the kinds real scripts hold, each with little work of
+// its own, so that the figure shows what running costs beside parsing.
+// Nothing reaches the server: the statement step names no act.
 const std::string &MegabyteScript() {
   static const std::string script = [] {
     const std::string unit =
         "<Data>\n"
-        "  <Set to=\"@name\" from=\"Ada Lovelace\" type=\"1\"/>\n"
-        "  <Set to=\"@copy\" from=\"@name\"/>\n"
-        "  <Check A=\"@name\" comp=\"==\" B=\"@copy\" do=\"same\"/>\n"
         "  <Debug value=\"0\"/>\n"
+        "  <Set to=\"@mode\" from=\"edit\" type=\"1\"/>\n"
+        "  <Check A=\"@mode\" comp=\"==\" B=\"view\" do=\"readOnly\" "
+        "else=\"editable\"/>\n"
+        "  <SQL instead=\"@mode\" sql=\"UPDATE people SET mode='#1', "
+        "city='London' WHERE id=1815\"/>\n"
         "</Data>\n";
     std::string text;
     while (text.size() < static_cast<size_t>(kMediumText))
