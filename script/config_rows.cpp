@@ -6,9 +6,9 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "kvlist.h"
-#include "strlist.h"
 
 char *FetchConfig(SqlHandle db, const char *name) {
   if (name == nullptr || db == 0)
@@ -39,53 +39,71 @@ char *FetchConfigRow(SqlHandle db, const char *name) {
   return FetchConfig(db, name);
 }
 
-// Appends the content of the row named name; a missing row appends nothing.
-static void AppendRow(strlist *out, SqlHandle db, const char *name) {
-  char *content = FetchConfig(db, name);
-  strlist_append(out, content);
-  free(content);
+namespace {
+
+// A piece of the expanded text: a run of the input, or a fetched row that
+// the piece owns.
+struct Piece {
+  const char *text;
+  size_t length;
+  char *owned;
+};
+
+// Adds the content of the row named by the length bytes at name; a missing
+// row adds nothing.
+void AddRow(std::vector<Piece> &pieces, SqlHandle db, const char *name,
+            size_t length) {
+  char *content = FetchConfig(db, std::string(name, length).c_str());
+  if (content != nullptr)
+    pieces.push_back({content, strlen(content), content});
 }
 
-// The pieces are cut out of text in place: a NUL goes where the "#" of an
-// include line and its line end stood, which the caller discards anyway.
+// The pieces copied once into one block of their exact total size; the
+// fetched rows are released.
+char *JoinPieces(std::vector<Piece> &pieces) {
+  size_t total = 0;
+  for (const Piece &piece : pieces)
+    total += piece.length;
+  char *out = static_cast<char *>(malloc(total + 1));
+  size_t at = 0;
+  for (Piece &piece : pieces) {
+    memcpy(out + at, piece.text, piece.length);
+    at += piece.length;
+    free(piece.owned);
+  }
+  out[total] = '\0';
+  return out;
+}
+
+} // namespace
+
+// Line by line: a line whose first character other than a blank is "#"
+// names a row. Its blanks stay; the "#", the name and the line end give way
+// to the row. A last line without a line end is never an include line.
 char *ExpandIncludes(SqlHandle db, char *text) {
   if (text == nullptr)
     return nullptr;
-  strlist *out = nullptr;
-  strlist_new(&out);
-  char *run = text;     // start of the input not yet appended
-  char *hash = nullptr; // the "#" of the current line when it includes
-  int nonBlank = 0;     // the current line has had a character not a blank
-  char *p = text;
-  while (*p != '\0') {
-    char c = *p;
-    if (c != '\r' && c != '\n') {
-      if (c == '#' && nonBlank == 0 && hash == nullptr)
-        hash = p;
-      else if (c != ' ' && c != '\t')
-        nonBlank = 1;
-      p++;
-      continue;
+  std::vector<Piece> pieces;
+  const char *run = text; // start of the input not yet taken as a piece
+  const char *p = text;
+  for (;;) {
+    const char *first = p + strspn(p, " \t");
+    const char *end = first + strcspn(first, "\r\n");
+    if (*end == '\0') {
+      p = end;
+      break;
     }
     // CR LF is one line end; LF CR is a line end and then an empty line.
-    char *next = (c == '\r' && p[1] == '\n') ? p + 2 : p + 1;
-    if (hash != nullptr) {
-      *hash = '\0';
-      *p = '\0';
-      strlist_append(out, run);
-      AppendRow(out, db, hash + 1);
+    const char *next = end + (end[0] == '\r' && end[1] == '\n' ? 2 : 1);
+    if (*first == '#') {
+      pieces.push_back({run, static_cast<size_t>(first - run), nullptr});
+      AddRow(pieces, db, first + 1, end - first - 1);
       run = next;
     }
     p = next;
-    hash = nullptr;
-    nonBlank = 0;
   }
-  if (*run != '\0')
-    strlist_append(out, run);
-  const char *joined = strlist_join(out);
-  char *result = strdup(joined != nullptr ? joined : "");
-  strlist_free(&out);
-  return result;
+  pieces.push_back({run, static_cast<size_t>(p - run), nullptr});
+  return JoinPieces(pieces);
 }
 
 char *FetchExpanded(SqlHandle db, const char *name) {

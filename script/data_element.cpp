@@ -15,35 +15,14 @@
 
 enum { kFunArgSlots = 10 };
 
-// The attributes of one child, read afresh for each child; texts are
-// borrowed from the element, null when absent.
-struct DataStep {
-  int type;
-  const char *instead, *value, *from, *to, *sql, *set, *act;
-  const char *a, *comp, *b, *doBlock, *elseBlock, *err;
-};
-
-// The thirteen text attributes and the field each one fills.
-static const struct {
-  const char *name;
-  const char *DataStep::*field;
-} textAttributes[] = {
-    {"instead", &DataStep::instead}, {"value", &DataStep::value},
-    {"from", &DataStep::from},       {"to", &DataStep::to},
-    {"sql", &DataStep::sql},         {"set", &DataStep::set},
-    {"act", &DataStep::act},         {"A", &DataStep::a},
-    {"comp", &DataStep::comp},       {"B", &DataStep::b},
-    {"do", &DataStep::doBlock},      {"else", &DataStep::elseBlock},
-    {"err", &DataStep::err},
-};
-
-static DataStep ReadStep(const TiXmlElement *child) {
-  DataStep s;
-  s.type = 0; // an absent or unreadable type is 0, never the last child's
-  child->QueryIntAttribute("type", &s.type);
-  for (const auto &row : textAttributes)
-    s.*row.field = child->Attribute(row.name);
-  return s;
+// Each step reads only the attributes it uses, straight from its element,
+// so none carries over from one child to the next; texts are borrowed from
+// the element, null when absent. An absent or unreadable type is 0, never
+// the last child's.
+static int TypeOf(const TiXmlElement *step) {
+  int type = 0;
+  step->QueryIntAttribute("type", &type);
+  return type;
 }
 
 // Fills tmpl with the parameters that list resolves to. A new heap text the
@@ -72,62 +51,70 @@ static int SendStatement(AutoUI *ui, TiXmlElement *data, const char *act,
   return 0;
 }
 
-static int StepSql(AutoUI *ui, TiXmlElement *data, const DataStep &s) {
-  char *statement = FillFromList(ui, s.instead, s.sql, s.type);
-  int stop = SendStatement(ui, data, s.act, statement, s.err);
+static int StepSql(AutoUI *ui, TiXmlElement *data, const TiXmlElement *s) {
+  char *statement =
+      FillFromList(ui, s->Attribute("instead"), s->Attribute("sql"), TypeOf(s));
+  int stop = SendStatement(ui, data, s->Attribute("act"), statement,
+                           s->Attribute("err"));
   free(statement);
   return stop;
 }
 
-static int StepDebug(AutoUI *ui, TiXmlElement *, const DataStep &s) {
-  if (s.value != nullptr)
-    ui->m_debug = atoi(s.value);
+static int StepDebug(AutoUI *ui, TiXmlElement *, const TiXmlElement *s) {
+  const char *value = s->Attribute("value");
+  if (value != nullptr)
+    ui->m_debug = atoi(value);
   return 0;
 }
 
-static int StepCheck(AutoUI *ui, TiXmlElement *data, const DataStep &s) {
-  const char *block = ui->EvalCheck(s.a, s.b, s.comp) ? s.doBlock : s.elseBlock;
+static int StepCheck(AutoUI *ui, TiXmlElement *data, const TiXmlElement *s) {
+  int holds =
+      ui->EvalCheck(s->Attribute("A"), s->Attribute("B"), s->Attribute("comp"));
+  const char *block = s->Attribute(holds ? "do" : "else");
   if (block == nullptr)
     return 0;
   return ui->RunBlock(data, block) ? 1 : 0;
 }
 
-static int StepSet(AutoUI *ui, TiXmlElement *, const DataStep &s) {
-  ui->SetVar(s.to, s.from, s.type);
+static int StepSet(AutoUI *ui, TiXmlElement *, const TiXmlElement *s) {
+  ui->SetVar(s->Attribute("to"), s->Attribute("from"), TypeOf(s));
   return 0;
 }
 
-static int StepShow(AutoUI *ui, TiXmlElement *, const DataStep &s) {
-  ui->m_frame->ShowMessage("Show", ui->GetVar(s.value));
+static int StepShow(AutoUI *ui, TiXmlElement *, const TiXmlElement *s) {
+  ui->m_frame->ShowMessage("Show", ui->GetVar(s->Attribute("value")));
   return 0;
 }
 
-static int StepCreat(AutoUI *ui, TiXmlElement *, const DataStep &s) {
-  char *text =
-      FillFromList(ui, ui->GetVar(s.instead), ui->GetVar(s.value), s.type);
-  ui->SetVar(s.set, text, 1);
+static int StepCreat(AutoUI *ui, TiXmlElement *, const TiXmlElement *s) {
+  char *text = FillFromList(ui, ui->GetVar(s->Attribute("instead")),
+                            ui->GetVar(s->Attribute("value")), TypeOf(s));
+  ui->SetVar(s->Attribute("set"), text, 1);
   free(text);
   return 0;
 }
 
-static int StepFun(AutoUI *ui, TiXmlElement *, const DataStep &s) {
-  ui->ExecFun(s.to, s.act);
+static int StepFun(AutoUI *ui, TiXmlElement *, const TiXmlElement *s) {
+  ui->ExecFun(s->Attribute("to"), s->Attribute("act"));
   return 0;
 }
 
-static int StepSetFun(AutoUI *ui, TiXmlElement *, const DataStep &s) {
-  if (s.to == nullptr || ui->m_funArgs == nullptr)
+static int StepSetFun(AutoUI *ui, TiXmlElement *, const TiXmlElement *s) {
+  const char *to = s->Attribute("to");
+  if (to == nullptr || ui->m_funArgs == nullptr)
     return 0;
-  int slot = atoi(s.to);
+  int slot = atoi(to);
   if (slot < 0 || slot >= kFunArgSlots)
     return 0;
-  char *text = FillFromList(ui, s.instead, s.value, s.type);
+  char *text = FillFromList(ui, s->Attribute("instead"), s->Attribute("value"),
+                            TypeOf(s));
   free(ui->m_funArgs[slot]);
   ui->m_funArgs[slot] = text; // owned by the slot from now on
   return 0;
 }
 
-typedef int (*StepHandler)(AutoUI *ui, TiXmlElement *data, const DataStep &s);
+typedef int (*StepHandler)(AutoUI *ui, TiXmlElement *data,
+                           const TiXmlElement *step);
 
 static const struct {
   const char *name;
@@ -147,9 +134,8 @@ static StepHandler FindStep(const char *name) {
 int AutoUI::ExecData(TiXmlElement *element) {
   for (TiXmlElement *child = element->FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement()) {
-    DataStep step = ReadStep(child);
     StepHandler handler = FindStep(child->Value());
-    if (handler != nullptr && handler(this, element, step) != 0)
+    if (handler != nullptr && handler(this, element, child) != 0)
       return 1;
   }
   return 0;

@@ -3,8 +3,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <string>
-
 #include "autoui.h"
 #include "kestrum_frame.h"
 #include "strlist.h"
@@ -49,19 +47,86 @@ void AutoUI::SetVar(const char *ref, const char *value, int mode) {
   kvlist_set(list, ref + 1, value);
 }
 
-// Appends parameter text to out, escaped for an SQL literal unless type is 1.
-static void AppendParam(std::string &out, SqlHandle db, const char *text,
-                        int type) {
-  if (type == 1) {
-    out += text;
-    return;
+namespace {
+
+// The texts that the markers #1 to #9 insert, each made once on first use
+// however often its marker repeats: the parameter itself for type 1, else
+// its escaped form, released with the inserts.
+class TemplateInserts {
+public:
+  TemplateInserts(SqlHandle db, int count, const char *const *params, int type)
+      : db_(db), count_(count), params_(params), type_(type) {}
+  ~TemplateInserts() {
+    for (char *text : escaped_)
+      free(text);
   }
-  char *escaped = nullptr;
-  SQL_Real_String(db, &escaped, text);
-  if (escaped != nullptr)
-    out += escaped;
-  free(escaped);
+  TemplateInserts(const TemplateInserts &) = delete;
+  TemplateInserts &operator=(const TemplateInserts &) = delete;
+
+  // The text for digit d and its length; null and 0 where nothing goes.
+  const char *Text(int d, size_t *length) {
+    if (d < 1 || d > count_ || params_[d - 1] == nullptr) {
+      *length = 0;
+      return nullptr;
+    }
+    int i = d - 1;
+    if (!made_[i]) {
+      made_[i] = true;
+      text_[i] = params_[i];
+      if (type_ != 1) {
+        SQL_Real_String(db_, &escaped_[i], params_[i]);
+        text_[i] = escaped_[i];
+      }
+      length_[i] = text_[i] != nullptr ? strlen(text_[i]) : 0;
+    }
+    *length = length_[i];
+    return text_[i];
+  }
+
+private:
+  SqlHandle db_;
+  int count_;
+  const char *const *params_;
+  int type_;
+  bool made_[9] = {};
+  const char *text_[9] = {};
+  size_t length_[9] = {};
+  char *escaped_[9] = {};
+};
+
+// Copies length bytes to out + at when out is given; gives length.
+size_t Put(char *out, size_t at, const char *text, size_t length) {
+  if (out != nullptr && length > 0)
+    memcpy(out + at, text, length);
+  return length;
 }
+
+// Walks the template once: writes the filled text to out when it is given,
+// and gives its length either way, so that one walk sizes the result and a
+// second writes it. A marker is "#" and one digit; inserted text is never
+// scanned again.
+size_t WalkTemplate(const char *tmpl, size_t size, TemplateInserts &inserts,
+                    char *out) {
+  const char *end = tmpl + size;
+  const char *run = tmpl; // ordinary characters not yet copied
+  size_t used = 0;
+  for (const char *p = tmpl; p < end; p++) {
+    p = static_cast<const char *>(memchr(p, '#', end - p));
+    if (p == nullptr)
+      break;
+    if (p[1] < '0' || p[1] > '9')
+      continue;
+    used += Put(out, used, run, p - run);
+    size_t length = 0;
+    const char *text = inserts.Text(p[1] - '0', &length);
+    used += Put(out, used, text, length);
+    p++; // the digit
+    run = p + 1;
+  }
+  return used + Put(out, used, run, end - run);
+}
+
+} // namespace
 
 char *AutoUI::FillTemplate(int count, const char *const *params,
                            const char *tmpl, int type) {
@@ -69,23 +134,13 @@ char *AutoUI::FillTemplate(int count, const char *const *params,
     return nullptr;
   if (count <= 0 || params == nullptr)
     return strdup(tmpl);
-  std::string out;
-  const char *run = tmpl; // ordinary characters not yet copied
-  const char *p = tmpl;
-  while (*p != '\0') {
-    if (p[0] != '#' || p[1] < '0' || p[1] > '9') {
-      p++;
-      continue;
-    }
-    out.append(run, p - run);
-    int d = p[1] - '0';
-    if (d >= 1 && d <= count && params[d - 1] != nullptr)
-      AppendParam(out, m_db, params[d - 1], type);
-    p += 2; // inserted text is never scanned again
-    run = p;
-  }
-  out.append(run, p - run);
-  return strdup(out.c_str());
+  TemplateInserts inserts(m_db, count, params, type);
+  size_t size = strlen(tmpl);
+  size_t filled = WalkTemplate(tmpl, size, inserts, nullptr);
+  char *out = static_cast<char *>(malloc(filled + 1));
+  WalkTemplate(tmpl, size, inserts, out);
+  out[filled] = '\0';
+  return out;
 }
 
 const char **AutoUI::ResolveList(const char *list, int *count) {

@@ -9,6 +9,7 @@ packages=(
   mariadb-server mariadb-client
   xvfb xauth
   googletest libgtest-dev
+  libbenchmark-dev libssl-dev
 )
 
 missing=()

@@ -4,24 +4,6 @@
 
 #include <string.h>
 
-/* Per-step additive constants: floor(abs(sin(i + 1)) * 2^32). */
-static const uint32_t step_constant[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a,
-    0xa8304613, 0xfd469501, 0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be,
-    0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821, 0xf61e2562, 0xc040b340,
-    0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8,
-    0x676f02d9, 0x8d2a4c8a, 0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c,
-    0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70, 0x289b7ec6, 0xeaa127fa,
-    0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92,
-    0xffeff47d, 0x85845dd1, 0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1,
-    0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-
-/* Left-rotation amounts, four per round, repeating within the round. */
-static const unsigned rotation[4][4] = {
-    {7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
 /* The fill that ends every message: 0x80, then zero bytes. */
 static const unsigned char fill_block[64] = {0x80};
 
@@ -39,28 +21,23 @@ static void write_word(unsigned char *bytes, uint32_t word) {
   bytes[3] = (unsigned char)(word >> 24);
 }
 
-static uint32_t rotate_left(uint32_t x, unsigned n) {
-  return x << n | x >> (32 - n);
-}
+/* The four round functions of RFC 1321 on b, c, d, in forms that give the
+   same bits with as few operations as possible waiting for b, the word the
+   step before has just made. G's two terms share no bit, so adding them is
+   their or. */
+#define ROUND_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define ROUND_G(x, y, z) (((x) & (z)) + ((y) & ~(z)))
+#define ROUND_H(x, y, z) ((x) ^ ((y) ^ (z)))
+#define ROUND_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
-/* The round function of step i on b, c, d, and the message word it uses. */
-static uint32_t round_function(int i, uint32_t b, uint32_t c, uint32_t d,
-                               int *word) {
-  switch (i / 16) {
-  case 0:
-    *word = i;
-    return (b & c) | (~b & d);
-  case 1:
-    *word = (5 * i + 1) % 16;
-    return (b & d) | (c & ~d);
-  case 2:
-    *word = (3 * i + 5) % 16;
-    return b ^ c ^ d;
-  default:
-    *word = (7 * i) % 16;
-    return c ^ (b | ~d);
-  }
-}
+/* One step: a = b + ((a + f(b, c, d) + word + constant) <<< shift). The 64
+   steps are written out so that word, constant and shift are fixed in each:
+   a loop that works them out at run time takes half as long again. */
+#define STEP(f, a, b, c, d, word, constant, shift)                             \
+  do {                                                                         \
+    (a) += f((b), (c), (d)) + (word) + (uint32_t)(constant);                   \
+    (a) = ((a) << (shift) | (a) >> (32 - (shift))) + (b);                      \
+  } while (0)
 
 void md5_init(md5_context *context) {
   context->count[0] = context->count[1] = 0;
@@ -71,17 +48,80 @@ void md5_init(md5_context *context) {
 }
 
 void md5_transform(md5_context *context, const unsigned char block[64]) {
+  uint32_t x[16];
+  for (int i = 0; i < 16; i++)
+    x[i] = read_word(block + 4 * i);
   uint32_t a = context->state[0], b = context->state[1];
   uint32_t c = context->state[2], d = context->state[3];
-  for (int i = 0; i < 64; i++) {
-    int word;
-    uint32_t f = round_function(i, b, c, d, &word);
-    uint32_t sum = a + f + step_constant[i] + read_word(block + 4 * word);
-    a = d;
-    d = c;
-    c = b;
-    b += rotate_left(sum, rotation[i / 16][i % 4]);
-  }
+
+  STEP(ROUND_F, a, b, c, d, x[0], 0xd76aa478, 7);
+  STEP(ROUND_F, d, a, b, c, x[1], 0xe8c7b756, 12);
+  STEP(ROUND_F, c, d, a, b, x[2], 0x242070db, 17);
+  STEP(ROUND_F, b, c, d, a, x[3], 0xc1bdceee, 22);
+  STEP(ROUND_F, a, b, c, d, x[4], 0xf57c0faf, 7);
+  STEP(ROUND_F, d, a, b, c, x[5], 0x4787c62a, 12);
+  STEP(ROUND_F, c, d, a, b, x[6], 0xa8304613, 17);
+  STEP(ROUND_F, b, c, d, a, x[7], 0xfd469501, 22);
+  STEP(ROUND_F, a, b, c, d, x[8], 0x698098d8, 7);
+  STEP(ROUND_F, d, a, b, c, x[9], 0x8b44f7af, 12);
+  STEP(ROUND_F, c, d, a, b, x[10], 0xffff5bb1, 17);
+  STEP(ROUND_F, b, c, d, a, x[11], 0x895cd7be, 22);
+  STEP(ROUND_F, a, b, c, d, x[12], 0x6b901122, 7);
+  STEP(ROUND_F, d, a, b, c, x[13], 0xfd987193, 12);
+  STEP(ROUND_F, c, d, a, b, x[14], 0xa679438e, 17);
+  STEP(ROUND_F, b, c, d, a, x[15], 0x49b40821, 22);
+
+  STEP(ROUND_G, a, b, c, d, x[1], 0xf61e2562, 5);
+  STEP(ROUND_G, d, a, b, c, x[6], 0xc040b340, 9);
+  STEP(ROUND_G, c, d, a, b, x[11], 0x265e5a51, 14);
+  STEP(ROUND_G, b, c, d, a, x[0], 0xe9b6c7aa, 20);
+  STEP(ROUND_G, a, b, c, d, x[5], 0xd62f105d, 5);
+  STEP(ROUND_G, d, a, b, c, x[10], 0x02441453, 9);
+  STEP(ROUND_G, c, d, a, b, x[15], 0xd8a1e681, 14);
+  STEP(ROUND_G, b, c, d, a, x[4], 0xe7d3fbc8, 20);
+  STEP(ROUND_G, a, b, c, d, x[9], 0x21e1cde6, 5);
+  STEP(ROUND_G, d, a, b, c, x[14], 0xc33707d6, 9);
+  STEP(ROUND_G, c, d, a, b, x[3], 0xf4d50d87, 14);
+  STEP(ROUND_G, b, c, d, a, x[8], 0x455a14ed, 20);
+  STEP(ROUND_G, a, b, c, d, x[13], 0xa9e3e905, 5);
+  STEP(ROUND_G, d, a, b, c, x[2], 0xfcefa3f8, 9);
+  STEP(ROUND_G, c, d, a, b, x[7], 0x676f02d9, 14);
+  STEP(ROUND_G, b, c, d, a, x[12], 0x8d2a4c8a, 20);
+
+  STEP(ROUND_H, a, b, c, d, x[5], 0xfffa3942, 4);
+  STEP(ROUND_H, d, a, b, c, x[8], 0x8771f681, 11);
+  STEP(ROUND_H, c, d, a, b, x[11], 0x6d9d6122, 16);
+  STEP(ROUND_H, b, c, d, a, x[14], 0xfde5380c, 23);
+  STEP(ROUND_H, a, b, c, d, x[1], 0xa4beea44, 4);
+  STEP(ROUND_H, d, a, b, c, x[4], 0x4bdecfa9, 11);
+  STEP(ROUND_H, c, d, a, b, x[7], 0xf6bb4b60, 16);
+  STEP(ROUND_H, b, c, d, a, x[10], 0xbebfbc70, 23);
+  STEP(ROUND_H, a, b, c, d, x[13], 0x289b7ec6, 4);
+  STEP(ROUND_H, d, a, b, c, x[0], 0xeaa127fa, 11);
+  STEP(ROUND_H, c, d, a, b, x[3], 0xd4ef3085, 16);
+  STEP(ROUND_H, b, c, d, a, x[6], 0x04881d05, 23);
+  STEP(ROUND_H, a, b, c, d, x[9], 0xd9d4d039, 4);
+  STEP(ROUND_H, d, a, b, c, x[12], 0xe6db99e5, 11);
+  STEP(ROUND_H, c, d, a, b, x[15], 0x1fa27cf8, 16);
+  STEP(ROUND_H, b, c, d, a, x[2], 0xc4ac5665, 23);
+
+  STEP(ROUND_I, a, b, c, d, x[0], 0xf4292244, 6);
+  STEP(ROUND_I, d, a, b, c, x[7], 0x432aff97, 10);
+  STEP(ROUND_I, c, d, a, b, x[14], 0xab9423a7, 15);
+  STEP(ROUND_I, b, c, d, a, x[5], 0xfc93a039, 21);
+  STEP(ROUND_I, a, b, c, d, x[12], 0x655b59c3, 6);
+  STEP(ROUND_I, d, a, b, c, x[3], 0x8f0ccc92, 10);
+  STEP(ROUND_I, c, d, a, b, x[10], 0xffeff47d, 15);
+  STEP(ROUND_I, b, c, d, a, x[1], 0x85845dd1, 21);
+  STEP(ROUND_I, a, b, c, d, x[8], 0x6fa87e4f, 6);
+  STEP(ROUND_I, d, a, b, c, x[15], 0xfe2ce6e0, 10);
+  STEP(ROUND_I, c, d, a, b, x[6], 0xa3014314, 15);
+  STEP(ROUND_I, b, c, d, a, x[13], 0x4e0811a1, 21);
+  STEP(ROUND_I, a, b, c, d, x[4], 0xf7537e82, 6);
+  STEP(ROUND_I, d, a, b, c, x[11], 0xbd3af235, 10);
+  STEP(ROUND_I, c, d, a, b, x[2], 0x2ad7d2bb, 15);
+  STEP(ROUND_I, b, c, d, a, x[9], 0xeb86d391, 21);
+
   context->state[0] += a;
   context->state[1] += b;
   context->state[2] += c;

@@ -126,6 +126,23 @@ TEST_F(ConfigRows, IncludeLinesAreReplacedByTheirRows) {
   EXPECT_EQ(std::nullopt, Take(ExpandIncludes(handle_, nullptr)));
 }
 
+// Megabytes of script lines around include lines at the start, in the
+// middle and before a last line without a line end: the result is sized
+// before it is written, so every byte must land where a plain concatenation
+// puts it.
+TEST_F(ConfigRows, LongTextsExpandWhole) {
+  std::string lines;
+  for (int i = 0; i < 40000; i++)
+    lines += "  <Data><Set to=\"@n\" from=\"" + std::to_string(i) +
+             "\"/></Data>\r\n";
+  std::string text = "#one\n" + lines + "\t#two\r\n" + lines + "#nosuch\n#two";
+  std::string expanded = "ONE\n" + lines + "\tTWO" + lines + "#two";
+  Text got = Expand(text);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(expanded.size(), got->size());
+  EXPECT_TRUE(expanded == *got) << "the long text differs";
+}
+
 TEST_F(ConfigRows, FetchExpandedExpandsTheRow) {
   EXPECT_EQ("N1\nONE\nN2", Take(FetchExpanded(handle_, "nested")));
   EXPECT_EQ("", Take(FetchExpanded(handle_, "empty")));

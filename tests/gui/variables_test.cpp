@@ -106,6 +106,29 @@ TEST_F(VariablesTest, TemplateParametersAreEscapedUnlessTypeIsOne) {
         << "type " << type;
   EXPECT_EQ(std::string("v='") + hostile + "'", Fill({hostile}, "v='#1'", 1));
   EXPECT_EQ("()", Fill({nullptr}, "(#1)", 0));
+  // A repeated marker inserts the same escaped text each time.
+  EXPECT_EQ(escaped + "|" + escaped + "|" + escaped,
+            Fill({hostile}, "#1|#1|#1", 0));
+}
+
+// Texts of several megabytes, markers at both ends and a "#" as the last
+// character: the result is sized before it is written, so every byte must
+// land where a plain concatenation puts it.
+TEST_F(VariablesTest, LongTemplatesAreFilledWhole) {
+  const char *quoted = "it's";
+  std::string escaped = Escaped(quoted);
+  std::string tmpl, literal, escapedFill;
+  for (int i = 0; i < 200000; i++) {
+    tmpl += "#1 and #2, #3#";
+    literal += std::string(quoted) + " and 22, #";
+    escapedFill += escaped + " and 22, #";
+  }
+  tmpl += "#1";
+  literal += quoted;
+  escapedFill += escaped;
+  std::vector<const char *> params = {quoted, "22", nullptr};
+  EXPECT_TRUE(literal == Fill(params, tmpl.c_str(), 1)) << "type 1";
+  EXPECT_TRUE(escapedFill == Fill(params, tmpl.c_str(), 0)) << "type 0";
 }
 
 // The filled statement goes to the server; the row must hold the very text

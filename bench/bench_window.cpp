@@ -1,0 +1,180 @@
+// bench_window.cpp - a 1 MB script run beside the parser's own parse, and a
+// select of 100,000 rows listed into a grid beside a plain client's store,
+// copy and batched fill.
+#include <mysql.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <tinyxml.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+
+#include "autoui.h"
+#include "bench.h"
+#include "kestrum_frame.h"
+#include "mygrid.h"
+#include "testdb.h"
+
+namespace {
+
+// A script of about 1 MB that the parser and the interpreter both read in
+// full: data steps of the kinds real scripts hold, each with little work of
+// its own, so that the figure shows what running costs beside parsing.
+// Nothing reaches the server: the statement step names no act.
+const std::string &MegabyteScript() {
+  static const std::string script = [] {
+    const std::string unit =
+        "<Data>\n"
+        "  <Debug value=\"0\"/>\n"
+        "  <Set to=\"@mode\" from=\"edit\" type=\"1\"/>\n"
+        "  <Check A=\"@mode\" comp=\"==\" B=\"view\" do=\"readOnly\" "
+        "else=\"editable\"/>\n"
+        "  <SQL instead=\"@mode\" sql=\"UPDATE people SET mode='#1', "
+        "city='London' WHERE id=1815\"/>\n"
+        "</Data>\n";
+    std::string text;
+    while (text.size() < static_cast<size_t>(kMediumText))
+      text += unit;
+    return text;
+  }();
+  return script;
+}
+
+void ParseTinyxml(benchmark::State &state) {
+  const std::string &script = MegabyteScript();
+  for (auto _ : state) {
+    TiXmlDocument document;
+    document.Parse(script.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    benchmark::DoNotOptimize(document.FirstChildElement());
+  }
+  state.SetBytesProcessed(state.iterations() * script.size());
+}
+
+void RunScriptKestrum(benchmark::State &state) {
+  const std::string &script = MegabyteScript();
+  AutoUI *ui = BenchFrame()->m_autoUI;
+  for (auto _ : state)
+    ui->RunScript(script.c_str());
+  state.SetBytesProcessed(state.iterations() * script.size());
+}
+
+const int kGridRows = 100000;
+const int kGridCols = 5;
+const char *const kGridSelect = "SELECT a, b, c, d, e FROM big";
+
+// The table both grid benchmarks select, made once.
+void MakeBigTable() {
+  static bool made = false;
+  if (made)
+    return;
+  RawDb db(BenchDatabase());
+  db.Exec("CREATE TABLE big (a INT PRIMARY KEY, b VARCHAR(20), "
+          "c VARCHAR(20), d VARCHAR(20), e VARCHAR(20))");
+  db.Exec("INSERT INTO big SELECT seq, CONCAT('name ', seq), "
+          "CONCAT('city ', seq % 977), CONCAT('k', seq * 7), "
+          "DATE_ADD('2020-01-01', INTERVAL seq % 3000 DAY) "
+          "FROM seq_1_to_" +
+          std::to_string(kGridRows));
+  made = true;
+}
+
+// A plain client on the same server and database.
+MYSQL *Connect() {
+  const TestServer &s = TestDb();
+  MYSQL *mysql = mysql_init(nullptr);
+  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  if (!mysql_real_connect(mysql, s.host.c_str(), s.user.c_str(),
+                          s.password.c_str(), BenchDatabase().c_str(), s.port,
+                          nullptr, 0)) {
+    mysql_close(mysql);
+    return nullptr;
+  }
+  return mysql;
+}
+
+// The stored result copied into heap texts, as any program that keeps a
+// result after freeing it must.
+std::vector<char *> CopyCells(MYSQL_RES *result) {
+  unsigned cols = mysql_num_fields(result);
+  std::vector<char *> cells;
+  cells.reserve(mysql_num_rows(result) * cols);
+  while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    unsigned long *lengths = mysql_fetch_lengths(result);
+    for (unsigned j = 0; j < cols; j++)
+      cells.push_back(row[j] != nullptr ? strndup(row[j], lengths[j])
+                                        : nullptr);
+  }
+  return cells;
+}
+
+// Rows of cols texts into a grid that already has that many rows.
+void FillGrid(wxGrid *grid, const std::vector<char *> &cells, int cols) {
+  int rows = static_cast<int>(cells.size()) / cols;
+  grid->BeginBatch();
+  for (int i = 0; i < rows; i++)
+    for (int j = 0; j < cols; j++) {
+      const char *text = cells[static_cast<size_t>(i) * cols + j];
+      grid->SetCellValue(
+          i, j, text != nullptr ? wxString::FromUTF8(text) : wxString());
+    }
+  grid->EndBatch();
+}
+
+void ListRaw(benchmark::State &state) {
+  MakeBigTable();
+  MYSQL *mysql = Connect();
+  if (mysql == nullptr) {
+    state.SkipWithError("cannot connect");
+    return;
+  }
+  wxFrame *window = new wxFrame(nullptr, wxID_ANY, "raw", wxDefaultPosition,
+                                wxSize(900, 700));
+  wxGrid *grid = new wxGrid(window, wxID_ANY);
+  grid->CreateGrid(0, kGridCols);
+  window->Show(true);
+  for (auto _ : state) {
+    mysql_query(mysql, kGridSelect);
+    MYSQL_RES *result = mysql_store_result(mysql);
+    std::vector<char *> cells = CopyCells(result);
+    mysql_free_result(result);
+    if (grid->GetNumberRows() > 0)
+      grid->DeleteRows(0, grid->GetNumberRows());
+    grid->AppendRows(static_cast<int>(cells.size()) / kGridCols);
+    FillGrid(grid, cells, kGridCols);
+    grid->ForceRefresh();
+    for (char *cell : cells)
+      free(cell);
+  }
+  if (grid->GetNumberRows() != kGridRows)
+    state.SkipWithError("the raw grid was not filled");
+  window->Destroy();
+  mysql_close(mysql);
+}
+
+void ListKestrum(benchmark::State &state) {
+  MakeBigTable();
+  KestrumFrame *frame = BenchFrame();
+  AutoUI *ui = frame->m_autoUI;
+  ui->RunScript("<Panel><Grid name=\"g\" width=\"800\" height=\"600\"/></Panel>"
+                "<Grid><Get value=\"g\"/><Set row=\"0\" col=\"5\"/></Grid>");
+  std::string script = std::string("<Data><SQL act=\"select\" sql=\"") +
+                       kGridSelect +
+                       "\"/></Data><Grid><Get value=\"g\"/><AllList/></Grid>";
+  for (auto _ : state)
+    ui->RunScript(script.c_str());
+  if (ui->m_grid == nullptr || ui->m_grid->GetNumberRows() != kGridRows)
+    state.SkipWithError("the grid was not filled");
+}
+
+} // namespace
+
+void RegisterWindowBenchmarks() {
+  RegisterTimed("RunScript/tinyxml", ParseTinyxml);
+  RegisterTimed("RunScript/kestrum", RunScriptKestrum);
+  RegisterTimed("AllList/raw", ListRaw);
+  RegisterTimed("AllList/kestrum", ListKestrum);
+}
