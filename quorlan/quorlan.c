@@ -1,19 +1,41 @@
 /* quorlan.c - the database client library on MariaDB Connector/C: a growable
    table of connection slots named by small integers, statements, result
-   tables and string escaping. Used from one thread only. */
+   tables and string escaping. A slot keeps its connection: when the server
+   has gone it connects again with the same login, and it never sends a
+   statement twice. Used from one thread only. */
+#define _GNU_SOURCE /* POLLRDHUP */
 #include "quorlan.h"
 
+#include <errmsg.h>
 #include <limits.h>
 #include <mysql.h>
+#include <poll.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "fileio.h"
+#include "sql_split.h"
+
 /* A dead host must not hang the program for minutes. */
 #define CONNECT_TIMEOUT_SECONDS 10u
 
+/* What a slot connects with; kept so that it can connect again. */
 typedef struct {
-  MYSQL *mysql; /* null while the slot holds no open connection */
+  char *host;
+  char *user;
+  char *passwd;
+  char *db;      /* the one given, or the one in use when it was lost */
+  char *charset; /* utf8mb4, or the one in use when it was lost */
+  int port;
+} Login;
+
+typedef struct {
+  MYSQL *mysql;  /* null while the slot holds no open connection */
+  int logged_in; /* login holds a login that connected */
+  Login login;
+  size_t longest; /* the longest statement the server accepts */
   long long affected;
   unsigned long long insert_id;
 } Slot;
@@ -23,6 +45,227 @@ typedef struct {
 static Slot *slots;
 static int32_t slot_count;
 static int32_t slot_capacity;
+
+/* ---- the client library ---- */
+
+static pthread_once_t library_once = PTHREAD_ONCE_INIT;
+
+static void library_start_once(void) { mysql_library_init(0, NULL, NULL); }
+
+/* The connector's own state must exist before any of its calls, escaping
+   included. */
+static void library_start(void) {
+  pthread_once(&library_once, library_start_once);
+}
+
+/* ---- texts ---- */
+
+/* Returns a new heap copy of len bytes with a NUL after them, or null. */
+static char *copy_bytes(const char *bytes, size_t len) {
+  char *copy = malloc(len + 1);
+  if (copy == NULL)
+    return NULL;
+  memcpy(copy, bytes, len);
+  copy[len] = '\0';
+  return copy;
+}
+
+/* Stores a copy of text (null stays null) in *field, freeing the old one.
+   Returns 0, changing nothing, when memory runs out. */
+static int replace_text(char **field, const char *text) {
+  char *copy = NULL;
+  if (text != NULL && (copy = copy_bytes(text, strlen(text))) == NULL)
+    return 0;
+  free(*field);
+  *field = copy;
+  return 1;
+}
+
+/* Returns prefix, name as an identifier in backticks (each backtick of the
+   name doubled so that no name can end the identifier early) and suffix; a
+   new heap text, null on no memory. */
+static char *with_identifier(const char *prefix, const char *name,
+                             const char *suffix) {
+  size_t plen = strlen(prefix), slen = strlen(suffix);
+  char *text = malloc(plen + 2 * strlen(name) + slen + 3);
+  if (text == NULL)
+    return NULL;
+  memcpy(text, prefix, plen);
+  char *out = text + plen;
+  *out++ = '`';
+  for (const char *in = name; *in != '\0'; in++) {
+    if (*in == '`')
+      *out++ = '`';
+    *out++ = *in;
+  }
+  *out++ = '`';
+  memcpy(out, suffix, slen + 1);
+  return text;
+}
+
+/* ---- the session ---- */
+
+/* sql_mode names under which a backslash does not escape, or a double quote
+   does not open a string literal: the two flags and the combined modes that
+   imply the second one. */
+static const char *const kQuotingModes[] = {
+    "NO_BACKSLASH_ESCAPES",
+    "ANSI_QUOTES",
+    "ANSI",
+    "ORACLE",
+    "MSSQL",
+    "DB2",
+    "MAXDB",
+    "POSTGRESQL",
+};
+
+static int is_quoting_mode(const char *name, size_t len) {
+  for (size_t i = 0; i < sizeof kQuotingModes / sizeof *kQuotingModes; i++)
+    if (strlen(kQuotingModes[i]) == len &&
+        memcmp(kQuotingModes[i], name, len) == 0)
+      return 1;
+  return 0;
+}
+
+/* The statement that sets the session's sql_mode to mode without the
+   quoting modes, every other flag kept; a new heap text, null on no
+   memory. */
+static char *sql_mode_statement(const char *mode) {
+  static const char prefix[] = "SET SESSION sql_mode = '";
+  char *text = malloc(sizeof prefix + strlen(mode) + 1);
+  if (text == NULL)
+    return NULL;
+  char *out = text + sizeof prefix - 1;
+  memcpy(text, prefix, sizeof prefix - 1);
+  for (const char *name = mode; *name != '\0';) {
+    size_t len = strcspn(name, ",");
+    if (len > 0 && !is_quoting_mode(name, len)) {
+      if (out[-1] != '\'')
+        *out++ = ',';
+      memcpy(out, name, len);
+      out += len;
+    }
+    name += len + (name[len] == ',');
+  }
+  memcpy(out, "'", 2);
+  return text;
+}
+
+/* Makes the new session one in which escaping holds for '...' and "..."
+   alike and reads the server's packet limit into *longest. Returns 0 when
+   either fails. */
+static int session_setup(MYSQL *mysql, size_t *longest) {
+  if (mysql_query(mysql, "SELECT @@SESSION.sql_mode, "
+                         "@@SESSION.max_allowed_packet") != 0)
+    return 0;
+  MYSQL_RES *res = mysql_store_result(mysql);
+  MYSQL_ROW row = res != NULL ? mysql_fetch_row(res) : NULL;
+  char *statement = NULL;
+  if (row != NULL && row[0] != NULL && row[1] != NULL) {
+    /* The server takes a packet shorter than its limit, and a statement's
+       packet is one byte longer than the statement. */
+    unsigned long long packet = strtoull(row[1], NULL, 10);
+    *longest = packet >= 2 && packet - 2 <= SIZE_MAX ? (size_t)(packet - 2) : 0;
+    statement = sql_mode_statement(row[0]);
+  }
+  if (res != NULL)
+    mysql_free_result(res);
+  int ok = statement != NULL && mysql_query(mysql, statement) == 0;
+  free(statement);
+  return ok;
+}
+
+/* ---- connecting ---- */
+
+static void login_clear(Login *login) {
+  free(login->host);
+  free(login->user);
+  free(login->passwd);
+  free(login->db);
+  free(login->charset);
+  *login = (Login){NULL, NULL, NULL, NULL, NULL, 0};
+}
+
+/* Fills login with copies of the values; 0 when memory runs out. */
+static int login_set(Login *login, const char *host, const char *user,
+                     const char *passwd, const char *db, int port) {
+  login_clear(login);
+  login->port = port;
+  return replace_text(&login->host, host) && replace_text(&login->user, user) &&
+         replace_text(&login->passwd, passwd) && replace_text(&login->db, db) &&
+         replace_text(&login->charset, "utf8mb4");
+}
+
+/* Returns a new connection set up for escaping, with the server's packet
+   limit in *longest, or null when the server refuses it. */
+static MYSQL *connect_server(const Login *login, size_t *longest) {
+  unsigned int timeout = CONNECT_TIMEOUT_SECONDS;
+  my_bool reconnect = 0; /* reconnecting is ours: it must not resend */
+  if (login->port < 0 || login->port > 65535)
+    return NULL;
+  library_start();
+  MYSQL *mysql = mysql_init(NULL);
+  if (mysql == NULL)
+    return NULL;
+  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, login->charset);
+  mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  mysql_options(mysql, MYSQL_OPT_RECONNECT, &reconnect);
+  if (mysql_real_connect(mysql, login->host, login->user, login->passwd,
+                         login->db, (unsigned int)login->port, NULL,
+                         CLIENT_MULTI_RESULTS) == NULL ||
+      !session_setup(mysql, longest)) {
+    mysql_close(mysql);
+    return NULL;
+  }
+  return mysql;
+}
+
+/* Drops the connection of a slot and forgets its login. */
+static void slot_disconnect(Slot *slot) {
+  mysql_close(slot->mysql);
+  slot->mysql = NULL;
+  slot->logged_in = 0;
+  login_clear(&slot->login);
+}
+
+/* Connects the slot anew with these values, closing an older connection
+   first; on failure the slot holds no connection and no login. */
+static int slot_connect(Slot *slot, const char *host, const char *user,
+                        const char *passwd, const char *db, int port) {
+  slot_disconnect(slot);
+  slot->affected = -1;
+  slot->insert_id = 0;
+  if (login_set(&slot->login, host, user, passwd, db, port))
+    slot->mysql = connect_server(&slot->login, &slot->longest);
+  if (slot->mysql == NULL)
+    slot_disconnect(slot);
+  else
+    slot->logged_in = 1;
+  return slot->mysql != NULL;
+}
+
+/* Closes a connection that the server has ended, keeping the login with the
+   database and character set that were in use, for the next connection. */
+static void slot_lose(Slot *slot) {
+  const char *db = NULL;
+  if (mariadb_get_infov(slot->mysql, MARIADB_CONNECTION_SCHEMA, &db) == 0)
+    replace_text(&slot->login.db, db);
+  replace_text(&slot->login.charset, mysql_character_set_name(slot->mysql));
+  mysql_close(slot->mysql);
+  slot->mysql = NULL;
+}
+
+/* Whether the server has closed the connection. Between calls nothing is
+   owed to the server, so a hang-up or error on the socket can only mean it
+   ended the session (a restart, its idle timeout, a kill). No round trip. */
+static int server_hung_up(MYSQL *mysql) {
+  my_socket fd = mysql_get_socket(mysql);
+  if (fd < 0)
+    return 1;
+  struct pollfd watch = {fd, POLLRDHUP, 0};
+  return poll(&watch, 1, 0) > 0 &&
+         (watch.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
 
 /* ---- slots ---- */
 
@@ -38,7 +281,8 @@ static SqlHandle slot_new(void) {
     slots = grown;
     slot_capacity = capacity;
   }
-  slots[slot_count] = (Slot){NULL, -1, 0};
+  slots[slot_count] = (Slot){0};
+  slots[slot_count].affected = -1;
   return ++slot_count;
 }
 
@@ -49,38 +293,9 @@ static Slot *slot_get(SqlHandle handle) {
   return &slots[handle - 1];
 }
 
-/* The slot a handle names when it holds an open connection, or null. */
-static Slot *slot_open(SqlHandle handle) {
-  Slot *slot = slot_get(handle);
-  return slot != NULL && slot->mysql != NULL ? slot : NULL;
-}
-
-/* ---- connecting ---- */
-
-/* Returns a new connection, or null when the server refuses it. */
-static MYSQL *connect_server(const char *host, const char *user,
-                             const char *passwd, const char *db, int port) {
-  unsigned int timeout = CONNECT_TIMEOUT_SECONDS;
-  if (port < 0 || port > 65535)
-    return NULL;
-  MYSQL *mysql = mysql_init(NULL);
-  if (mysql == NULL)
-    return NULL;
-  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-  mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-  if (mysql_real_connect(mysql, host, user, passwd, db, (unsigned int)port,
-                         NULL, CLIENT_MULTI_RESULTS) == NULL) {
-    mysql_close(mysql);
-    return NULL;
-  }
-  return mysql;
-}
-
-/* Puts a new connection into the slot *handle names, making a slot when it
-   names none; an older connection of that slot is closed first. Returns the
-   slot when connected, else null. */
-static Slot *slot_connect(SqlHandle *handle, const char *host, const char *user,
-                          const char *passwd, const char *db, int port) {
+/* The slot *handle names, made (and stored through handle) when it names
+   none; null when handle is null or memory runs out. */
+static Slot *slot_for(SqlHandle *handle) {
   if (handle == NULL)
     return NULL;
   if (slot_get(*handle) == NULL) {
@@ -89,16 +304,27 @@ static Slot *slot_connect(SqlHandle *handle, const char *host, const char *user,
       return NULL;
     *handle = made;
   }
-  Slot *slot = slot_get(*handle);
-  mysql_close(slot->mysql);
-  *slot = (Slot){connect_server(host, user, passwd, db, port), -1, 0};
-  return slot->mysql != NULL ? slot : NULL;
+  return slot_get(*handle);
 }
 
-/* Drops the connection of a slot, leaving the slot itself. */
-static void slot_disconnect(Slot *slot) {
-  mysql_close(slot->mysql);
-  slot->mysql = NULL;
+/* The slot a handle names when it holds an open connection, or null. */
+static Slot *slot_open(SqlHandle handle) {
+  Slot *slot = slot_get(handle);
+  return slot != NULL && slot->mysql != NULL ? slot : NULL;
+}
+
+/* The slot a handle names, ready to send: a connection the server has
+   closed is first replaced by a new one with the same login. Null when the
+   slot never connected or connecting again fails. */
+static Slot *slot_ready(SqlHandle handle) {
+  Slot *slot = slot_get(handle);
+  if (slot == NULL || !slot->logged_in)
+    return NULL;
+  if (slot->mysql != NULL && server_hung_up(slot->mysql))
+    slot_lose(slot);
+  if (slot->mysql == NULL)
+    slot->mysql = connect_server(&slot->login, &slot->longest);
+  return slot->mysql != NULL ? slot : NULL;
 }
 
 /* ---- statements ---- */
@@ -146,67 +372,32 @@ static int run_statement(Slot *slot, const char *text, unsigned long len,
   return ok;
 }
 
-/* ---- texts ---- */
-
-/* Returns a new heap copy of len bytes with a NUL after them, or null. */
-static char *copy_bytes(const char *bytes, size_t len) {
-  char *copy = malloc(len + 1);
-  if (copy == NULL)
-    return NULL;
-  memcpy(copy, bytes, len);
-  copy[len] = '\0';
-  return copy;
+/* Whether the last call found the server gone: the connection is of no
+   further use. */
+static int connection_lost(MYSQL *mysql) {
+  unsigned int error = mysql_errno(mysql);
+  return error == CR_SERVER_GONE_ERROR || error == CR_SERVER_LOST;
 }
 
-/* Returns prefix followed by name as an identifier in backticks, each
-   backtick of the name doubled so that no name can end the identifier early;
-   a new heap text, null on no memory. */
-static char *with_identifier(const char *prefix, const char *name) {
-  size_t plen = strlen(prefix);
-  char *text = malloc(plen + 2 * strlen(name) + 3);
-  if (text == NULL)
-    return NULL;
-  memcpy(text, prefix, plen);
-  char *out = text + plen;
-  *out++ = '`';
-  for (const char *in = name; *in != '\0'; in++) {
-    if (*in == '`')
-      *out++ = '`';
-    *out++ = *in;
-  }
-  *out++ = '`';
-  *out = '\0';
-  return text;
-}
-
-/* Returns the whole file as a new heap block and its size in *len; null when
-   it cannot be read. */
-static char *read_file(const char *path, size_t *len) {
-  FILE *file = fopen(path, "rb");
-  if (file == NULL)
-    return NULL;
-  size_t size = 0, capacity = 4096;
-  char *data = malloc(capacity);
-  while (data != NULL) {
-    size += fread(data + size, 1, capacity - size, file);
-    if (size < capacity)
-      break;
-    char *grown = capacity <= SIZE_MAX / 2 ? realloc(data, capacity * 2) : NULL;
-    if (grown == NULL) {
-      free(data);
-      data = NULL;
-    } else {
-      data = grown;
-      capacity *= 2;
-    }
-  }
-  if (data != NULL && ferror(file)) {
-    free(data);
-    data = NULL;
-  }
-  fclose(file);
-  *len = size;
-  return data;
+/* Sends one statement of len bytes on the handle's connection (see
+   run_statement), connecting again first when the server has closed it. A
+   null text, or one longer than the server accepts, fails without being
+   sent, and the connection stays. A statement that fails because the server
+   went away is not sent again: the call fails, and the next call connects
+   anew. */
+static int send_statement(SqlHandle handle, const char *text, size_t len,
+                          MYSQL_RES **first) {
+  Slot *slot = slot_get(handle);
+  if (slot != NULL)
+    slot->affected = -1;
+  if (text == NULL || (slot = slot_ready(handle)) == NULL)
+    return 0;
+  if (len > slot->longest)
+    return 0;
+  int ok = run_statement(slot, text, (unsigned long)len, first);
+  if (!ok && connection_lost(slot->mysql))
+    slot_lose(slot);
+  return ok;
 }
 
 /* ---- result tables ---- */
@@ -254,6 +445,19 @@ static int fill_table(MYSQL_RES *res, char ***cells, int *rows, int *cols) {
   return 1;
 }
 
+/* ---- SQL files ---- */
+
+typedef struct {
+  SqlHandle handle;
+  int ok; /* every statement so far succeeded */
+} FileRun;
+
+static void run_file_statement(void *context, const char *text, size_t len) {
+  FileRun *run = context;
+  if (!send_statement(run->handle, text, len, NULL))
+    run->ok = 0;
+}
+
 /* ---- the ten calls ---- */
 
 /* Makes a new slot without a connection and stores its handle; returns
@@ -270,24 +474,30 @@ int SQL_Init(SqlHandle *handle) {
    the slot holds no connection. */
 int SQL_Connect(SqlHandle *handle, const char *host, const char *user,
                 const char *passwd, const char *db, int port) {
-  return slot_connect(handle, host, user, passwd, db, port) != NULL;
+  Slot *slot = slot_for(handle);
+  return slot != NULL && slot_connect(slot, host, user, passwd, db, port);
 }
 
-/* Connects without a database, creates db when it is missing and selects
-   it. Non-zero when connected with db selected (or connected at all for a
-   null db); on failure the slot holds no connection. */
+/* Connects without a database, creates db (in utf8mb4, so that tables made
+   in it keep every character) when it is missing and selects it. Non-zero
+   when connected with db selected (or connected at all for a null db); on
+   failure the slot holds no connection. */
 int SQL_CreatDB(SqlHandle *handle, const char *host, const char *user,
                 const char *passwd, const char *db, int port) {
-  Slot *slot = slot_connect(handle, host, user, passwd, NULL, port);
-  if (slot == NULL || db == NULL)
-    return slot != NULL;
-  char *statement = with_identifier("CREATE DATABASE IF NOT EXISTS ", db);
+  Slot *slot = slot_for(handle);
+  if (slot == NULL || !slot_connect(slot, host, user, passwd, NULL, port))
+    return 0;
+  if (db == NULL)
+    return 1;
+  char *statement = with_identifier("CREATE DATABASE IF NOT EXISTS ", db,
+                                    " CHARACTER SET utf8mb4");
   int ok = statement != NULL;
   if (ok) {
     /* The database may exist already where creating is not allowed, so
        selecting it decides. */
     run_statement(slot, statement, (unsigned long)strlen(statement), NULL);
-    ok = mysql_select_db(slot->mysql, db) == 0;
+    ok = mysql_select_db(slot->mysql, db) == 0 &&
+         replace_text(&slot->login.db, db);
   }
   free(statement);
   if (!ok)
@@ -297,38 +507,33 @@ int SQL_CreatDB(SqlHandle *handle, const char *host, const char *user,
 
 /* Runs one statement and drains what it returns; non-zero on success. */
 int SQL_Query(SqlHandle handle, const char *statement) {
-  Slot *slot = slot_open(handle);
-  if (slot == NULL || statement == NULL) {
-    if (slot != NULL)
-      slot->affected = -1;
-    return 0;
-  }
-  return run_statement(slot, statement, (unsigned long)strlen(statement), NULL);
+  size_t len = statement != NULL ? strlen(statement) : 0;
+  return send_statement(handle, statement, len, NULL);
 }
 
-/* Runs every statement of the file in one call with multi-statements on for
-   that call only. The server stops at the first failing statement; its
-   results are drained so that the connection stays usable. Non-zero when
-   every statement succeeded; a missing or unreadable file does nothing and
-   gives 0, an empty one gives non-zero. */
+/* Runs the statements of the file one by one, in order, reading it as it
+   goes; a failing statement does not stop the ones after it. Non-zero when
+   every statement succeeded; a file that cannot be opened as a regular file
+   (missing, a folder, a FIFO) runs nothing and gives 0, an empty one gives
+   non-zero. */
 int SQL_File_Query(SqlHandle handle, const char *path) {
-  Slot *slot = slot_open(handle);
-  if (slot == NULL || path == NULL)
+  Slot *slot = slot_ready(handle);
+  FILE *file = slot != NULL ? file_open_regular(path) : NULL;
+  if (file == NULL)
     return 0;
-  size_t len = 0;
-  char *text = read_file(path, &len);
-  if (text == NULL)
-    return 0;
-  int ok = 1;
-  if (len > 0 && mysql_set_server_option(
-                     slot->mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON) == 0) {
-    ok = run_statement(slot, text, (unsigned long)len, NULL);
-    mysql_set_server_option(slot->mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
-  } else if (len > 0) {
-    ok = 0;
-  }
-  free(text);
-  return ok;
+  FileRun run = {handle, 1};
+  SqlSplitter splitter;
+  sql_split_init(&splitter, slot->longest);
+  char chunk[16384];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
+    sql_split_feed(&splitter, chunk, got, run_file_statement, &run);
+  if (ferror(file))
+    run.ok = 0;
+  else
+    sql_split_finish(&splitter, run_file_statement, &run);
+  fclose(file);
+  return run.ok;
 }
 
 /* Runs a statement that gives a result set. On success *cells holds
@@ -344,14 +549,9 @@ int SQL_Show(SqlHandle handle, const char *statement, char ***cells, int *rows,
   *cells = NULL;
   *rows = 0;
   *cols = 0;
-  Slot *slot = slot_open(handle);
-  if (slot == NULL || statement == NULL) {
-    if (slot != NULL)
-      slot->affected = -1;
-    return 0;
-  }
+  size_t len = statement != NULL ? strlen(statement) : 0;
   MYSQL_RES *res = NULL;
-  if (!run_statement(slot, statement, (unsigned long)strlen(statement), &res))
+  if (!send_statement(handle, statement, len, &res))
     return 0;
   int ok = res != NULL && fill_table(res, cells, rows, cols);
   if (res != NULL)
@@ -393,8 +593,9 @@ int SQL_Insert_Id(SqlHandle handle) {
 /* Stores through output a new malloc'd copy of input escaped for use inside
    an SQL string literal (an empty text for null input); the caller frees it.
    Escapes with the connection's character set, or byte by byte when the
-   handle has no connection. Returns non-zero, or 0 with *output null when
-   memory runs out. */
+   handle has no connection; the session is one in which backslash escapes
+   hold inside '...' and "..." alike. Returns non-zero, or 0 with *output null
+   when memory runs out. */
 int SQL_Real_String(SqlHandle handle, char **output, const char *input) {
   if (output == NULL)
     return 0;
@@ -402,6 +603,7 @@ int SQL_Real_String(SqlHandle handle, char **output, const char *input) {
   *output = len <= (SIZE_MAX - 1) / 2 ? malloc(2 * len + 1) : NULL;
   if (*output == NULL)
     return 0;
+  library_start();
   Slot *slot = slot_open(handle);
   unsigned long written = 0;
   if (len == 0)

@@ -1,5 +1,8 @@
 /* quorlan.h - the database client library: ten calls that connect, run
-   statements, return result tables and escape strings. */
+   statements, return result tables and escape strings. A connected handle
+   stays usable when the server ends the session (a restart, a timeout, a
+   kill): the next call connects again with the same login, database and
+   character set; a statement is never sent twice. */
 #ifndef KESTRUM_QUORLAN_H
 #define KESTRUM_QUORLAN_H
 
@@ -22,10 +25,12 @@ int SQL_Connect(SqlHandle *handle, const char *host, const char *user,
    Non-zero when connected. */
 int SQL_CreatDB(SqlHandle *handle, const char *host, const char *user,
                 const char *passwd, const char *db, int port);
-/* Runs one statement; non-zero on success. */
+/* Runs one statement; non-zero on success. A statement longer than the
+   server accepts fails without being sent. */
 int SQL_Query(SqlHandle handle, const char *statement);
-/* Runs every statement of the file; non-zero when the file was read and
-   every statement succeeded. A missing file does nothing. */
+/* Runs the statements of the file one by one, in order; a failing one does
+   not stop the rest. Non-zero when every statement succeeded. Anything but
+   a regular file (missing, a FIFO) runs nothing. */
 int SQL_File_Query(SqlHandle handle, const char *path);
 /* Runs a select. On success *cells holds (rows + 1) * cols malloc'd texts,
    row 0 the column names, an SQL NULL a null pointer. On failure *cells is
@@ -38,7 +43,8 @@ int SQL_Free_Show(char ***cells, int rows, int cols);
 int SQL_Affected_Rows(SqlHandle handle);
 /* The id made by the last insert. */
 int SQL_Insert_Id(SqlHandle handle);
-/* Stores a new malloc'd copy of input escaped for a string literal (empty
+/* Stores a new malloc'd copy of input escaped for a string literal in
+   single or double quotes (empty
    for null input); the caller frees it. */
 int SQL_Real_String(SqlHandle handle, char **output, const char *input);
 

@@ -37,6 +37,6 @@ int ConnectDatabase(SqlHandle *db) {
   kvlist_clear(settings);
   free(settings);
   if (r != 0)
-    SQL_Query(*db, "SET NAMES 'UTF8'");
+    SQL_Query(*db, "SET NAMES 'utf8mb4'");
   return r;
 }

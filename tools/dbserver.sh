@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # dbserver.sh - a private MariaDB server kept in one folder: its own data,
 # socket and port, listening on loopback only. The tests and the run command
-# both use it.
-#   dbserver.sh start DIR [--fresh]   start it (--fresh: empty data first)
-#   dbserver.sh stop DIR              stop it
+# both use it. Apart from where it keeps things, it runs with the settings of
+# the distribution's packaged server, so that it behaves as users' servers do.
+#   dbserver.sh start DIR [--fresh] [-- OPTION...]
+#                          start it (--fresh: empty data first; OPTIONs go to
+#                          the server after its own and so override them)
+#   dbserver.sh stop DIR   stop it
 # While it runs, DIR/server.env (mode 0600) holds host, port, user, password
 # and socket of an account with every right on the server.
 set -euo pipefail
 
-usage() { echo "usage: $0 start|stop DIR [--fresh]" >&2; exit 2; }
+usage() { echo "usage: $0 start|stop DIR [--fresh] [-- OPTION...]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 action=$1
 dir=$(realpath -m "$2")
-fresh=${3:-}
+shift 2
+fresh=""
+if [ "${1:-}" = "--fresh" ]; then fresh=--fresh; shift; fi
+server_options=()
+if [ "${1:-}" = "--" ]; then shift; server_options=("$@"); set --; fi
+[ $# -eq 0 ] || usage
 
 as_user=()
 [ "$(id -u)" = 0 ] && as_user=(--user=root)
@@ -54,10 +62,11 @@ install_data() {
   if [ "$fresh" = "--fresh" ]; then rm -rf "$dir/data" "$dir/server.env"; fi
   [ -d "$dir/data/mysql" ] && return 0
   rm -rf "$dir/data"
+  mkdir -p "$dir/tmp"
   # --force: the server only ever listens on 127.0.0.1, so a host name that
   # does not resolve (a fresh machine or a container) must not stop it.
   mariadb-install-db --no-defaults --datadir="$dir/data" "${as_user[@]}" \
-    --force \
+    --force --tmpdir="$dir/tmp" \
     --auth-root-authentication-method=normal --skip-test-db \
     > "$dir/install.log" 2>&1 ||
     { cat "$dir/install.log" >&2; return 1; }
@@ -66,13 +75,18 @@ install_data() {
 # Starts the server on $port; 0 once it answers, 1 when it died.
 launch() {
   rm -f "$sock"
-  # old_mode is cleared so that "SET NAMES 'UTF8'" means 4-byte UTF-8.
+  mkdir -p "$dir/tmp"
+  # A server removes the temporary files it finds in its tmpdir when it
+  # starts, so each keeps its own: one starting beside another must not take
+  # away the files of the other. The character set and collation are those
+  # the distribution's package configures (its 50-server.cnf); everything
+  # else is the server's default.
   setsid mariadbd --no-defaults --datadir="$dir/data" --socket="$sock" \
     --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" \
-    --old-mode= --character-set-server=utf8mb4 \
-    --collation-server=utf8mb4_unicode_ci --innodb-buffer-pool-size=64M \
-    --skip-log-bin "${as_user[@]}" < /dev/null > /dev/null 2>&1 &
+    --tmpdir="$dir/tmp" --character-set-server=utf8mb4 \
+    --collation-server=utf8mb4_general_ci --innodb-buffer-pool-size=64M --skip-log-bin "${as_user[@]}" \
+    "${server_options[@]}" < /dev/null > /dev/null 2>&1 &
   local pid=$!
   for _ in $(seq 1 600); do
     is_running && return 0

@@ -1,6 +1,7 @@
 // quorlan_test.cpp - the database client library against the private test
 // server: connecting, creating a database, SQL files, result tables, counts,
-// escaping and handles that name no connection.
+// statements over the server's packet limit, escaping and handles that name
+// no connection.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,44 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "quorlan.h"
+#include "quorlan_checks.h"
 #include "testdb.h"
 
 namespace {
-
-// A connected handle on database db (none for an empty name).
-SqlHandle Connect(const std::string &db) {
-  const TestServer &s = TestDb();
-  SqlHandle handle = 0;
-  EXPECT_NE(0, SQL_Init(&handle));
-  EXPECT_NE(0, SQL_Connect(&handle, s.host.c_str(), s.user.c_str(),
-                           s.password.c_str(),
-                           db.empty() ? nullptr : db.c_str(), s.port));
-  return handle;
-}
-
-// A result table of SQL_Show, released when it goes.
-struct Table {
-  char **cells = reinterpret_cast<char **>(&cells); // not null before Show
-  int rows = -7;
-  int cols = -7;
-  int ok = 0;
-  Table(SqlHandle handle, const char *statement) {
-    ok = SQL_Show(handle, statement, &cells, &rows, &cols);
-  }
-  ~Table() { SQL_Free_Show(&cells, rows, cols); }
-  Cell At(int row, int col) const {
-    const char *text = cells[row * cols + col];
-    return text ? Cell(text) : std::nullopt;
-  }
-};
-
-// The single value of a one-cell select through the library, or "<failed>".
-std::string Scalar(SqlHandle handle, const char *statement) {
-  Table t(handle, statement);
-  if (!t.ok || t.rows != 1 || t.cols != 1 || t.cells[1] == nullptr)
-    return "<failed>";
-  return t.cells[1];
-}
 
 // A loopback port on which nothing listens.
 int DeadPort() {
@@ -259,16 +227,89 @@ TEST_F(QuorlanFile, RunsEveryStatementOfTheFile) {
   ExpectSingleStatementsOnly();
 }
 
-TEST_F(QuorlanFile, FailingStatementStopsTheFileAndTheConnectionAnswers) {
-  WriteFile("broken.sql", "CREATE TABLE t (id INT);\n"
-                          "INSERT INTO t VALUES (1);\n"
-                          "INSERT INTO no_such_table VALUES (2);\n"
-                          "INSERT INTO t VALUES (3);\n");
-  EXPECT_EQ(0, SQL_File_Query(handle_, "broken.sql"));
-  EXPECT_EQ(-1, SQL_Affected_Rows(handle_));
-  EXPECT_EQ((Rows{{"1"}}), RawDb(db_).Query("SELECT id FROM t"));
-  EXPECT_NE(0, SQL_Query(handle_, "INSERT INTO t VALUES (4)"));
-  EXPECT_EQ(1, SQL_Affected_Rows(handle_));
+// A file's text, what its statements leave in t (in insertion order) and
+// whether every statement succeeded.
+struct FileCase {
+  const char *what;
+  const char *text;
+  std::vector<std::string> rows;
+  bool ok;
+};
+
+const FileCase kFileCases[] = {
+    {"quotes and backticks hide semicolons",
+     "INSERT INTO t (v) VALUES ('a;b');INSERT INTO t (v) VALUES (\"c;d\");\n"
+     "INSERT INTO t (v) SELECT 'e' AS `p;q`;",
+     {"a;b", "c;d", "e"},
+     true},
+    {"escaped and doubled quotes stay inside their literal",
+     "INSERT INTO t (v) VALUES ('it\\'s; \\\\'), (\"say \\\"hi\\\"; ok\");\n"
+     "INSERT INTO t (v) VALUES ('a''b;c'), (\"d\"\"e;f\");",
+     {"it's; \\", "say \"hi\"; ok", "a'b;c", "d\"e;f"},
+     true},
+    {"comments hide semicolons and quotes",
+     "-- a comment; with a 'quote\n"
+     "INSERT INTO t (v) VALUES ('g'); # another; 'one\n"
+     "INSERT INTO t (v) VALUES ('h' /* ; ' \" */);\n"
+     "/* only a comment; ' */\n-- and one more\n",
+     {"g", "h"},
+     true},
+    {"two dashes without a blank after them are no comment",
+     "INSERT INTO t (v) SELECT 1--1;\nINSERT INTO t (v) SELECT 5 --1;",
+     {"2", "6"},
+     true},
+    {"executable comments are code and keep their semicolons",
+     "/*!40101 INSERT INTO t (v) VALUES ('exec; one') */;\n"
+     "/*M!100100 INSERT INTO t (v) VALUES ('exec two') */;\n"
+     "/*!50003 CREATE TRIGGER add_marks BEFORE INSERT ON t FOR EACH ROW "
+     "BEGIN SET NEW.v = CONCAT(NEW.v, '+'); SET NEW.v = CONCAT(NEW.v, '!'); "
+     "END */;\n"
+     "INSERT INTO t (v) VALUES ('trig');",
+     {"exec; one", "exec two", "trig+!"},
+     true},
+    {"blank statements send nothing; the last needs no semicolon",
+     "\n\n;;  ;\r\n/* x */;INSERT INTO t (v) VALUES ('last')",
+     {"last"},
+     true},
+    {"a failing statement does not stop the rest",
+     "INSERT INTO t (v) VALUES ('before');\n"
+     "INSERT INTO no_such_table VALUES (1);\nSELEC broken;\n"
+     "INSERT INTO t (v) VALUES ('after');\n",
+     {"before", "after"},
+     false},
+    {"a literal left open at the end fails alone",
+     "INSERT INTO t (v) VALUES ('ok');\nINSERT INTO t (v) VALUES ('open;",
+     {"ok"},
+     false},
+};
+
+TEST_F(QuorlanFile, SplitsTheFileIntoItsStatements) {
+  for (const FileCase &c : kFileCases) {
+    SCOPED_TRACE(c.what);
+    RawDb raw(db_);
+    raw.Exec("DROP TABLE IF EXISTS t");
+    raw.Exec("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, v TEXT)");
+    WriteFile("case.sql", c.text);
+    EXPECT_EQ(c.ok, SQL_File_Query(handle_, "case.sql") != 0);
+    Rows expected;
+    for (const std::string &v : c.rows)
+      expected.push_back({v});
+    EXPECT_EQ(expected, raw.Query("SELECT v FROM t ORDER BY id"));
+    ExpectSingleStatementsOnly();
+  }
+}
+
+TEST_F(QuorlanFile, FileLargerThanThePacketLimitRunsEveryStatement) {
+  RawDb raw(db_);
+  size_t limit =
+      std::stoul(raw.Query("SELECT @@max_allowed_packet")[0][0].value_or("0"));
+  int rows = WriteBigSqlFile("big.sql", "big", limit + (1u << 20));
+  ASSERT_GT(std::filesystem::file_size("big.sql"), limit);
+
+  EXPECT_NE(0, SQL_File_Query(handle_, "big.sql"));
+  EXPECT_EQ((Rows{{std::to_string(rows), std::to_string(rows)}}),
+            raw.Query("SELECT COUNT(*), SUM(v = " + raw.Quote(BigSqlValue()) +
+                      ") FROM big"));
   ExpectSingleStatementsOnly();
 }
 
@@ -371,6 +412,32 @@ TEST_F(QuorlanStatements, QueryDrainsAResultSet) {
   EXPECT_EQ("3", Scalar(handle_, "SELECT COUNT(*) FROM t"));
 }
 
+TEST_F(QuorlanStatements, StatementsOverThePacketLimitFailWithoutBeingSent) {
+  size_t packet = std::stoul(Scalar(handle_, "SELECT @@max_allowed_packet"));
+  std::string connection = Scalar(handle_, "SELECT CONNECTION_ID()");
+  // "SELECT LENGTH('...')" of len bytes in all.
+  auto statement = [](size_t len) {
+    return "SELECT LENGTH('" + std::string(len - 17, 'x') + "')";
+  };
+  // The longest statement the server takes still runs...
+  EXPECT_EQ(std::to_string(packet - 2 - 17),
+            Scalar(handle_, statement(packet - 2).c_str()));
+  // ...one byte more, and far more, fails in the library.
+  for (size_t len : {packet - 1, size_t{18} << 20}) {
+    SCOPED_TRACE(len);
+    std::string text = statement(len);
+    EXPECT_EQ(0, SQL_Query(handle_, text.c_str()));
+    EXPECT_EQ(-1, SQL_Affected_Rows(handle_));
+    Table t(handle_, text.c_str());
+    EXPECT_EQ(0, t.ok);
+    EXPECT_EQ(nullptr, t.cells);
+    // The server never saw it: the connection is the same one.
+    EXPECT_EQ(connection, Scalar(handle_, "SELECT CONNECTION_ID()"));
+  }
+  ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('after')"));
+  EXPECT_EQ(1, SQL_Affected_Rows(handle_));
+}
+
 // ---- escaping ----
 
 namespace {
@@ -459,6 +526,19 @@ TEST_F(QuorlanEscape, NullInputGivesAnEmptyText) {
     EXPECT_STREQ("", out);
     free(out);
   }
+}
+
+TEST(QuorlanFirstCall, EscapingAsTheProcessFirstCall) {
+  // A death test of this style runs its statement in a new process that
+  // has made no other call of the library.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        char *out = nullptr;
+        SQL_Real_String(0, &out, "it's \"x\"");
+        exit(out != nullptr && strcmp(out, "it\\'s \\\"x\\\"") == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // ---- handles that name no connection ----

@@ -7,10 +7,10 @@
 
 void FrameTest::SetUp() {
   ClearCapturedBoxes();
-  db_ = NewDatabase("gui");
-  CreateConfigTable(db_);
+  db_ = NewDatabase("gui", Server());
+  CreateConfigTable(db_, Server());
   workDir_ = new ScopedWorkDir;
-  WriteSettingsFile("quorlan.ini", SettingsText(db_));
+  WriteSettingsFile("quorlan.ini", SettingsText(db_, Server()));
 }
 
 void FrameTest::TearDown() {
@@ -24,7 +24,7 @@ void FrameTest::TearDown() {
 }
 
 void FrameTest::PutRow(const std::string &name, const std::string &content) {
-  PutConfigRow(db_, name, content);
+  PutConfigRow(db_, name, content, Server());
 }
 
 KestrumFrame *FrameTest::StartFrame() {

@@ -34,6 +34,9 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
+  // The server the frame connects to: the shared test server unless a test
+  // brings its own.
+  virtual const TestServer &Server() const { return TestDb(); }
   void PutRow(const std::string &name, const std::string &content);
   // Constructs and shows the frame: connects, runs "Ini" and "Login".
   KestrumFrame *StartFrame();

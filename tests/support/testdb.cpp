@@ -2,21 +2,26 @@
 #include "testdb.h"
 
 #include <mysql.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
 #include "settings_writer.h"
 
-static TestServer ReadServerFile() {
-  const char *path = getenv("KESTRUM_TEST_DB");
+// The address in a server.env that tools/dbserver.sh wrote; aborts the
+// test program when there is none.
+static TestServer ReadServerFile(const char *path) {
   std::ifstream in(path != nullptr ? path : "");
   if (!in) {
-    fprintf(stderr, "no test server: KESTRUM_TEST_DB does not name a file "
-                    "(run the tests through ctest)\n");
+    fprintf(stderr,
+            "no test server: %s is not a file (run the tests "
+            "through ctest)\n",
+            path != nullptr ? path : "(unset)");
     abort();
   }
   TestServer server;
@@ -39,7 +44,7 @@ static TestServer ReadServerFile() {
 }
 
 const TestServer &TestDb() {
-  static const TestServer server = ReadServerFile();
+  static const TestServer server = ReadServerFile(getenv("KESTRUM_TEST_DB"));
   return server;
 }
 
@@ -47,8 +52,8 @@ struct RawDb::Impl {
   MYSQL *mysql = nullptr;
 };
 
-RawDb::RawDb(const std::string &database) : impl_(new Impl) {
-  const TestServer &s = TestDb();
+RawDb::RawDb(const std::string &database, const TestServer &s)
+    : impl_(new Impl) {
   impl_->mysql = mysql_init(nullptr);
   mysql_options(impl_->mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   if (!mysql_real_connect(
@@ -110,31 +115,31 @@ std::string RawDb::Quote(const std::string &text) {
   return "'" + out + "'";
 }
 
-std::string NewDatabase(const std::string &tag) {
+std::string NewDatabase(const std::string &tag, const TestServer &server) {
   static int counter = 0;
   std::string name = "kt_" + tag + "_" + std::to_string(getpid()) + "_" +
                      std::to_string(++counter);
-  RawDb db;
+  RawDb db("", server);
   db.Exec("DROP DATABASE IF EXISTS `" + name + "`");
   db.Exec("CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4");
   return name;
 }
 
-void CreateConfigTable(const std::string &db) {
-  RawDb(db).Exec("CREATE TABLE config (name VARCHAR(190) COLLATE utf8mb4_bin "
-                 "NOT NULL, content MEDIUMTEXT, KEY (name)) "
-                 "CHARACTER SET utf8mb4");
+void CreateConfigTable(const std::string &db, const TestServer &server) {
+  RawDb(db, server)
+      .Exec("CREATE TABLE config (name VARCHAR(190) COLLATE utf8mb4_bin "
+            "NOT NULL, content MEDIUMTEXT, KEY (name)) "
+            "CHARACTER SET utf8mb4");
 }
 
 void PutConfigRow(const std::string &db, const std::string &name,
-                  const std::string &content) {
-  RawDb raw(db);
+                  const std::string &content, const TestServer &server) {
+  RawDb raw(db, server);
   raw.Exec("INSERT INTO config (name, content) VALUES (" + raw.Quote(name) +
            ", " + raw.Quote(content) + ")");
 }
 
-std::string SettingsText(const std::string &db) {
-  const TestServer &s = TestDb();
+std::string SettingsText(const std::string &db, const TestServer &s) {
   return "host=" + s.host + "\nuser=" + s.user + "\npasswd=" + s.password +
          "\ndb=" + db + "\nport=" + std::to_string(s.port) + "\n";
 }
@@ -156,3 +161,102 @@ ScopedWorkDir::~ScopedWorkDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+const std::string &BigSqlValue() {
+  static const std::string value = [] {
+    std::string text;
+    while (text.size() < 60000)
+      text += "semi;colon 'single' \"double\" back\\slash -- dash /* star "
+              "# hash */ ";
+    return text;
+  }();
+  return value;
+}
+
+int WriteBigSqlFile(const std::string &path, const std::string &table,
+                    size_t bytes) {
+  std::string literal = "'";
+  for (char c : BigSqlValue())
+    literal += c == '\'' || c == '"' || c == '\\' ? "\\" + std::string(1, c)
+                                                  : std::string(1, c);
+  literal += "'";
+  std::ofstream out(path, std::ios::binary);
+  out << "CREATE TABLE " << table << " (id INT PRIMARY KEY, v MEDIUMTEXT);\n";
+  int rows = 0;
+  for (size_t written = 0; written <= bytes; rows++) {
+    std::string line = "INSERT INTO " + table + " VALUES (" +
+                       std::to_string(rows) + ", " + literal + "); -- row " +
+                       std::to_string(rows) + ";\n";
+    out << line;
+    written += line.size();
+  }
+  return rows;
+}
+
+// Quotes a text for the shell.
+static std::string ShellWord(const std::string &text) {
+  std::string out = "'";
+  for (char c : text)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+PrivateServer::PrivateServer(const std::string &name,
+                             std::vector<std::string> options)
+    : options_(std::move(options)) {
+  const char *base = getenv("KESTRUM_TEST_PRIVATE");
+  if (base == nullptr) {
+    fprintf(stderr, "KESTRUM_TEST_PRIVATE is not set (run the tests through "
+                    "ctest)\n");
+    abort();
+  }
+  dir_ = std::string(base) + "/" + name;
+  Run("stop", false); // one left over from a run that was killed
+  Run("start", true);
+}
+
+PrivateServer::~PrivateServer() {
+  Stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+void PrivateServer::Stop() { Run("stop", false); }
+
+void PrivateServer::Start() { Run("start", false); }
+
+void PrivateServer::Run(const std::string &action, bool fresh) {
+  std::string command = ShellWord(KESTRUM_SOURCE_DIR "/tools/dbserver.sh") +
+                        " " + action + " " + ShellWord(dir_);
+  if (action == "start") {
+    command += fresh ? " --fresh --" : " --";
+    for (const std::string &option : options_)
+      command += " " + ShellWord(option);
+  }
+  command += " >/dev/null";
+  if (std::system(command.c_str()) != 0) {
+    fprintf(stderr, "private server: '%s' failed\n", command.c_str());
+    abort();
+  }
+  if (action == "start")
+    server_ = ReadServerFile((dir_ + "/server.env").c_str());
+}
+
+static const char *hang_what = "";
+
+static void ReportHang(int) {
+  static const char prefix[] = "\nhung (no end within its time): ";
+  ssize_t ignored = write(2, prefix, sizeof prefix - 1);
+  ignored = write(2, hang_what, strlen(hang_what));
+  ignored = write(2, "\n", 1);
+  (void)ignored;
+  _exit(3);
+}
+
+HangGuard::HangGuard(unsigned seconds, const char *what) {
+  hang_what = what;
+  signal(SIGALRM, ReportHang);
+  alarm(seconds);
+}
+
+HangGuard::~HangGuard() { alarm(0); }

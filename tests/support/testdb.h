@@ -1,6 +1,6 @@
 // testdb.h - the private test server: its address, a direct client for
-// setting up and checking data, fresh databases, settings files and a
-// scoped working folder.
+// setting up and checking data, fresh databases, settings files, a scoped
+// working folder, servers a test owns itself and a guard against hangs.
 #ifndef KESTRUM_TESTDB_H
 #define KESTRUM_TESTDB_H
 
@@ -25,7 +25,8 @@ using Rows = std::vector<std::vector<Cell>>;
 // A plain client connection, independent of the code under test.
 class RawDb {
 public:
-  explicit RawDb(const std::string &database = "");
+  explicit RawDb(const std::string &database = "",
+                 const TestServer &server = TestDb());
   ~RawDb();
   RawDb(const RawDb &) = delete;
   RawDb &operator=(const RawDb &) = delete;
@@ -43,15 +44,19 @@ private:
 };
 
 // Creates a new empty database with a unique name starting with tag.
-std::string NewDatabase(const std::string &tag);
+std::string NewDatabase(const std::string &tag,
+                        const TestServer &server = TestDb());
 // Creates the config table in db (name compared exactly, as the program
 // expects) and returns nothing.
-void CreateConfigTable(const std::string &db);
+void CreateConfigTable(const std::string &db,
+                       const TestServer &server = TestDb());
 void PutConfigRow(const std::string &db, const std::string &name,
-                  const std::string &content);
+                  const std::string &content,
+                  const TestServer &server = TestDb());
 
-// name=value lines for the test server and database db.
-std::string SettingsText(const std::string &db);
+// name=value lines for the server and database db.
+std::string SettingsText(const std::string &db,
+                         const TestServer &server = TestDb());
 // Writes plain settings text scrambled, as the program reads it.
 void WriteSettingsFile(const std::string &path, const std::string &plain);
 
@@ -67,6 +72,49 @@ public:
 private:
   std::string path_;
   std::string previous_;
+};
+
+// The value that every row of WriteBigSqlFile holds: about 60 KB of text
+// full of semicolons, quotes, backslashes and comment openers.
+const std::string &BigSqlValue();
+// Writes an SQL file of more than bytes bytes that creates table (id INT,
+// v MEDIUMTEXT) and fills it with small inserts of BigSqlValue(), each
+// followed by a comment; returns the number of rows it inserts.
+int WriteBigSqlFile(const std::string &path, const std::string &table,
+                    size_t bytes);
+
+// A server of the test's own (tools/dbserver.sh, kept under the build
+// tree), for tests that restart it or change its global settings: the
+// shared server stays untouched. Started fresh with the given server
+// options; stopped and removed when it goes.
+class PrivateServer {
+public:
+  PrivateServer(const std::string &name, std::vector<std::string> options);
+  ~PrivateServer();
+  PrivateServer(const PrivateServer &) = delete;
+  PrivateServer &operator=(const PrivateServer &) = delete;
+
+  const TestServer &address() const { return server_; }
+  void Stop();
+  // Starts it again with its data, port and account as they were.
+  void Start();
+
+private:
+  void Run(const std::string &action, bool fresh);
+  std::string dir_;
+  std::vector<std::string> options_;
+  TestServer server_;
+};
+
+// Ends the test program with a message naming what hung when the scope has
+// not been left within the given seconds: a hang fails instead of stopping
+// the run.
+class HangGuard {
+public:
+  HangGuard(unsigned seconds, const char *what);
+  ~HangGuard();
+  HangGuard(const HangGuard &) = delete;
+  HangGuard &operator=(const HangGuard &) = delete;
 };
 
 #endif
