@@ -141,9 +141,13 @@ void ListRaw(benchmark::State &state) {
     MYSQL_RES *result = mysql_store_result(mysql);
     std::vector<char *> cells = CopyCells(result);
     mysql_free_result(result);
-    if (grid->GetNumberRows() > 0)
-      grid->DeleteRows(0, grid->GetNumberRows());
-    grid->AppendRows(static_cast<int>(cells.size()) / kGridCols);
+    // Only the difference in rows is deleted or appended, as a careful
+    // program would do when listing into a grid that has rows already.
+    int rows = static_cast<int>(cells.size()) / kGridCols;
+    if (grid->GetNumberRows() > rows)
+      grid->DeleteRows(rows, grid->GetNumberRows() - rows);
+    else if (grid->GetNumberRows() < rows)
+      grid->AppendRows(rows - grid->GetNumberRows());
     FillGrid(grid, cells, kGridCols);
     grid->ForceRefresh();
     for (char *cell : cells)
