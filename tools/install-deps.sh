@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev libtinyxml-dev libmariadb-dev
   mariadb-server mariadb-client
   xvfb xauth
-  googletest libgtest-dev
+  googletest libgtest-dev libgtk-3-dev
 )
 
 missing=()
