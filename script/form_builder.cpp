@@ -99,11 +99,16 @@ static wxWindow *MakeTitled(wxWindow *parent, int id, const wxString &title,
 }
 
 // A multi-line field cannot hide its text; the toolkit asserts on being
-// asked to, so such a field is made without the password bit.
+// asked to, so such a field is made without the password bit. It takes
+// Enter for itself and runs its script on that key, but under GTK the
+// toolkit raises the Enter event only for a field made to process Enter:
+// so it gets that bit too (the line break still goes in, see OnRun).
 static wxWindow *MakeTextCtrl(wxWindow *parent, int id, const wxString &title,
                               long style, const wxString &name) {
-  if (style & wxTE_MULTILINE)
+  if (style & wxTE_MULTILINE) {
     style &= ~static_cast<long>(wxTE_PASSWORD);
+    style |= wxTE_PROCESS_ENTER;
+  }
   return MakeTitled<wxTextCtrl>(parent, id, title, style, name);
 }
 
