@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libtinyxml-dev libmariadb-dev
   mariadb-server mariadb-client
-  xvfb xauth
+  xvfb xauth valgrind
   googletest libgtest-dev libgtk-3-dev
 )
 
