@@ -4,6 +4,8 @@
 // test failure.
 #include <string.h>
 
+#include <atomic>
+
 #include <glib.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -64,6 +66,11 @@ bool IsTolerated(const std::string &message) {
   return false;
 }
 
+// Set when the tests have run: a message while the toolkit shuts down has
+// no test left to fail, and fails the program instead.
+std::atomic<bool> testsOver(false);
+std::atomic<bool> warnedAfterTests(false);
+
 // GLib and GTK report misuse (a freed or foreign object, a broken
 // precondition) as a WARNING or CRITICAL message and then carry on: each
 // one fails the running test. The message is still printed as usual.
@@ -73,10 +80,14 @@ GLogWriterOutput FailOnGLibWarning(GLogLevelFlags level,
   const int serious =
       G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING;
   std::string message = LogField(fields, count, "MESSAGE");
-  if ((level & serious) && !IsTolerated(message))
-    ADD_FAILURE() << "GLib message of domain \""
-                  << LogField(fields, count, "GLIB_DOMAIN")
-                  << "\": " << message;
+  if ((level & serious) && !IsTolerated(message)) {
+    if (testsOver)
+      warnedAfterTests = true;
+    else
+      ADD_FAILURE() << "GLib message of domain \""
+                    << LogField(fields, count, "GLIB_DOMAIN")
+                    << "\": " << message;
+  }
   return g_log_writer_default(level, fields, count, nullptr);
 }
 
@@ -127,8 +138,13 @@ int main(int argc, char **argv) {
   BoxRecorder recorder;
   recorder.Register();
   int rc = RUN_ALL_TESTS();
+  testsOver = true;
   recorder.Unregister();
   wxTheApp->OnExit();
   wxEntryCleanup();
+  if (warnedAfterTests) {
+    fprintf(stderr, "GLib or GTK warned while the toolkit shut down\n");
+    rc = 1;
+  }
   return rc;
 }
