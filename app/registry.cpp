@@ -244,9 +244,21 @@ static void ShowMissingScript(wxWindow *parent, const char *name) {
   box.ShowModal();
 }
 
+// Whether the event is Enter in a multi-line field, which takes the key for
+// itself: there the key goes on to type its line break.
+static bool IsMultiLineEnter(const wxCommandEvent &event) {
+  if (event.GetEventType() != wxEVT_TEXT_ENTER)
+    return false;
+  auto *field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+  return field != nullptr && field->IsMultiLine();
+}
+
 // Runs the script that the binding's RunData names; a name without a row
 // shows the error box.
 void KestrumFrame::OnRun(wxCommandEvent &event) {
+  // Decided before the script runs, which may remove the field.
+  if (IsMultiLineEnter(event))
+    event.Skip();
   RunData *data = static_cast<RunData *>(event.m_callbackUserData);
   const char *name = data != nullptr ? data->m_run : nullptr;
   if (name == nullptr || *name == '\0')

@@ -75,6 +75,8 @@ int AutoUI::RunScript(const char *text) {
   // Element pointers handed to the handlers stay valid until the document
   // goes, also during nested runs.
   RunElements(document->FirstChildElement());
+  if (m_runDepth == 0)
+    ReleaseRetired();
   return 0;
 }
 

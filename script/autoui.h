@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "kvlist.h"
 #include "quorlan.h"
 
@@ -12,6 +14,7 @@ class KestrumFrame;
 class myGrid;
 class wxComboBox;
 class wxSizer;
+class wxWindow;
 class TiXmlElement;
 
 // Runs nested deeper than this (blocks in blocks, loads in loads) are not
@@ -73,9 +76,13 @@ public:
   void BuildPanel(TiXmlElement *element);   // form_builder.cpp
 
   // Form builder (form_builder.cpp).
-  // Removes the current form: its bindings, records and panel, and every
-  // pointer of the interpreter into it.
+  // Removes the current form: its bindings, records and every pointer of
+  // the interpreter into it at once; its panel leaves the frame hidden and
+  // is deleted once the script and the event that ran it are over.
   void RemoveForm();
+  // Hands the panels of removed forms to the toolkit, which deletes them
+  // when it is next idle; called when the outermost script has ended.
+  void ReleaseRetired();
   void BuildSizer(TiXmlElement *element, wxSizer *sizer);
   void CreateControl(TiXmlElement *element, wxSizer *sizer, int type);
 
@@ -112,6 +119,7 @@ public:
   int32_t m_runDepth;    // element lists running now, nested
   int32_t m_runCount;    // element lists started in the outermost script
   int32_t m_loadDepth;   // "Act"/"Load" runs in progress, nested
+  std::vector<wxWindow *> m_retired; // panels of removed forms, to delete
 };
 
 #endif

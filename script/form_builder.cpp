@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <tinyxml.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -99,11 +100,16 @@ static wxWindow *MakeTitled(wxWindow *parent, int id, const wxString &title,
 }
 
 // A multi-line field cannot hide its text; the toolkit asserts on being
-// asked to, so such a field is made without the password bit.
+// asked to, so such a field is made without the password bit. It takes
+// Enter for itself and runs its script on that key, but under GTK the
+// toolkit raises the Enter event only for a field made to process Enter:
+// so it gets that bit too (the line break still goes in, see OnRun).
 static wxWindow *MakeTextCtrl(wxWindow *parent, int id, const wxString &title,
                               long style, const wxString &name) {
-  if (style & wxTE_MULTILINE)
+  if (style & wxTE_MULTILINE) {
     style &= ~static_cast<long>(wxTE_PASSWORD);
+    style |= wxTE_PROCESS_ENTER;
+  }
   return MakeTitled<wxTextCtrl>(parent, id, title, style, name);
 }
 
@@ -188,13 +194,33 @@ void AutoUI::RemoveForm() {
   m_combo = nullptr;
   frame->UnbindEvents(frame->m_controls);
   frame->FreeRecords(frame->m_controls);
-  if (frame->m_panel != nullptr) {
-    // Hidden first, the focus leaves the form while its controls are whole:
-    // a field deleted with the focus inside its own Enter key crashes.
-    frame->m_panel->Hide();
-    delete frame->m_panel;
-    frame->m_panel = nullptr;
+  wxPanel *panel = frame->m_panel;
+  if (panel == nullptr)
+    return;
+  frame->m_panel = nullptr;
+  // Hidden at once: the old form vanishes, and the focus leaves it while
+  // its controls are whole.
+  panel->Hide();
+  frame->m_sizer->Detach(panel);
+  // The script may be running inside a signal of one of the panel's own
+  // controls (a combo box's "changed", a grid's click), and the toolkit
+  // goes on using that control after the script returns: the panel is
+  // deleted later (ReleaseRetired). Nothing is bound to its controls now.
+  m_retired.push_back(panel);
+}
+
+// The toolkit deletes what it was handed when it is next idle. A message
+// box of a running script runs an event loop, with idle time, inside the
+// very event that started the script: so nothing is handed over before the
+// outermost script has ended.
+void AutoUI::ReleaseRetired() {
+  for (wxWindow *window : m_retired) {
+    if (wxTheApp != nullptr)
+      wxTheApp->ScheduleForDestruction(window);
+    else
+      delete window;
   }
+  m_retired.clear();
 }
 
 // Replaces the current form by the one that element describes and binds

@@ -7,8 +7,8 @@ packages=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libtinyxml-dev libmariadb-dev
   mariadb-server mariadb-client
-  xvfb xauth
-  googletest libgtest-dev
+  xvfb xauth valgrind
+  googletest libgtest-dev libgtk-3-dev
   libbenchmark-dev libssl-dev
 )
 

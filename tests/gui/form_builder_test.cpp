@@ -337,6 +337,7 @@ TEST_F(FormBuilderTest, NextFormReplacesTheLastAndIdsGoOn) {
   EXPECT_EQ(first + 3, after[1]->id);
   EXPECT_EQ(nullptr, ui()->m_grid);
   EXPECT_EQ(nullptr, ui()->m_combo);
+  Pump(); // the old form goes when the toolkit is idle
   for (wxWindowID id : oldIds)
     EXPECT_EQ(nullptr, wxWindow::FindWindowById(id, frame_))
         << "control " << id << " of the old form still exists";

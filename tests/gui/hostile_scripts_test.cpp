@@ -428,6 +428,19 @@ protected:
     ASSERT_NE(nullptr, ui()) << "the frame did not connect";
   }
 
+  // GTK complains, and goes on, when the sizes that these scripts ask for
+  // give a control less room than its theme needs or a window more than X
+  // takes. Any other complaint fails the test.
+  ToleratedGLibMessages layoutComplaints_{{
+      "Negative content width",
+      "Negative content height",
+      "for_size smaller than min-size",
+      "gtk_box_gadget_distribute: assertion 'size >= 0' failed",
+      "gtk_distribute_natural_allocation: assertion 'extra_space >= 0' failed",
+      "gtk_widget_queue_draw_area: assertion 'height >= 0' failed",
+      "Native Windows wider or taller than 32767 pixels are not supported",
+  }};
+
   // Runs one script and forgets the boxes it showed; a wx assertion fails
   // the test with the script in the message.
   void RunHostile(const std::string &script) {

@@ -374,6 +374,34 @@ TEST_F(RegistryTest, TextFieldRunsOnEnterWithProcessEnter) {
   EXPECT_EQ("entered", frame_->GetTitle());
 }
 
+// A multi-line field takes Enter for itself: the key types its line break
+// and runs the field's script, if it has one.
+TEST_F(RegistryTest, MultiLineFieldRunsOnEnterAndKeepsTheLineBreak) {
+  PutRow("Entered", "<Act><SetTitle title=\"entered\"/></Act>");
+  Run("<Panel><TextCtrl name=\"memo\" style=\"32\" run=\"Entered\"/>"
+      "<TextCtrl name=\"quiet\" style=\"32\"/></Panel>");
+  Pump();
+  wxUIActionSimulator sim;
+  Named("quiet")->SetFocus();
+  Pump();
+  sim.Text("x");
+  sim.Char(WXK_RETURN);
+  sim.Text("y");
+  Pump(100);
+  EXPECT_EQ("x\ny", Named<wxTextCtrl>("quiet")->GetValue());
+  EXPECT_EQ("", frame_->GetTitle());
+
+  Named("memo")->SetFocus();
+  Pump();
+  sim.Text("ab");
+  sim.Char(WXK_RETURN);
+  sim.Text("cd");
+  Pump(100);
+  EXPECT_EQ("entered", frame_->GetTitle());
+  EXPECT_EQ("ab\ncd", Named<wxTextCtrl>("memo")->GetValue());
+  EXPECT_TRUE(CapturedBoxes().empty());
+}
+
 TEST_F(RegistryTest, AppendValueKeepsEveryEntry) {
   Run("<Panel><TextCtrl name=\"n\"/></Panel>");
   kvlist *vars = nullptr;

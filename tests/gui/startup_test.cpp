@@ -1,10 +1,13 @@
 // startup_test.cpp - the program's start: connecting from the settings file,
 // full UTF-8 on the connection, the SQL file (also larger than the server's
 // packet limit), creating a missing database, settings files that are
-// missing, empty, binary, huge or malformed, and FIFOs in place of either
-// file.
+// missing, empty, binary, huge or malformed, FIFOs in place of either file,
+// and the real program started with a command line.
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -21,6 +24,12 @@ namespace {
 
 void WriteFile(const std::string &path, const std::string &data) {
   std::ofstream(path, std::ios::binary) << data;
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ostringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
 }
 
 bool TableExists(const std::string &db, const std::string &table) {
@@ -270,6 +279,45 @@ TEST_F(StartupTest, BadSettingsNeverCrash) {
     frame->Destroy();
     Pump(10);
     frame_ = nullptr;
+  }
+}
+
+// The program itself, started in the working folder with options that the
+// toolkit would act on: a display that does not exist, another name, fatal
+// warnings. It ignores them, starts on the test bed's display and runs
+// "Ini", which leaves a row behind.
+TEST_F(StartupTest, ProgramIgnoresItsCommandLine) {
+  RawDb db(db_);
+  db.Exec("CREATE TABLE seen (what VARCHAR(20))");
+  PutRow("Ini", R"x(<Data><SQL act="query"
+                    sql="INSERT INTO seen VALUES ('ini')"/></Data>)x");
+  char *args[] = {const_cast<char *>(KESTRUM_PROGRAM),
+                  const_cast<char *>("--display=:9999"),
+                  const_cast<char *>("--name=x"),
+                  const_cast<char *>("--g-fatal-warnings"), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 2, "stderr.txt",
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ASSERT_EQ(0,
+            posix_spawn(&pid, KESTRUM_PROGRAM, &files, nullptr, args, environ));
+  posix_spawn_file_actions_destroy(&files);
+
+  int status = 0;
+  bool ended = false;
+  bool ran = PumpUntil(
+      [&] {
+        ended = ended || waitpid(pid, &status, WNOHANG) == pid;
+        return ended || !db.Query("SELECT what FROM seen").empty();
+      },
+      30000);
+  EXPECT_TRUE(ran && !ended)
+      << "the program ended early: " << ReadFile("stderr.txt");
+  EXPECT_EQ((Rows{{Cell("ini")}}), db.Query("SELECT what FROM seen"));
+  if (!ended) {
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
   }
 }
 

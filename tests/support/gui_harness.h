@@ -4,6 +4,7 @@
 #ifndef KESTRUM_GUI_HARNESS_H
 #define KESTRUM_GUI_HARNESS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,22 @@ struct CapturedBox {
 std::vector<CapturedBox> &CapturedBoxes();
 void ClearCapturedBoxes();
 
-// Processes pending events for about the given time.
+// While it lives, GLib and GTK messages that contain one of the given texts
+// are printed but fail no test. Only one lives at a time.
+class ToleratedGLibMessages {
+public:
+  explicit ToleratedGLibMessages(std::vector<std::string> texts);
+  ~ToleratedGLibMessages();
+  ToleratedGLibMessages(const ToleratedGLibMessages &) = delete;
+  ToleratedGLibMessages &operator=(const ToleratedGLibMessages &) = delete;
+};
+
+// Processes pending events, idle time included (where windows scheduled
+// for destruction go), for about the given time.
 void Pump(int milliseconds = 50);
+// Processes events until done() holds, for at most about the given time;
+// returns whether it held. For waits that take longer under valgrind.
+bool PumpUntil(const std::function<bool()> &done, int milliseconds = 10000);
 
 // A fresh database with a config table, a working folder holding settings
 // for it, and the main frame, which the test starts when its rows are in.
