@@ -36,26 +36,32 @@ static char *FillFromList(AutoUI *ui, const char *list, const char *tmpl,
   return text;
 }
 
-// Sends the statement as act says; 1 to stop, else 0. An unknown or
-// missing act sends nothing.
-static int SendStatement(AutoUI *ui, TiXmlElement *data, const char *act,
-                         const char *statement, const char *err) {
+// How a statement is sent, by the step's act.
+enum SendKind { kSendNothing, kSendSelect, kSendQuery, kSendAdd };
+
+static SendKind SendKindOf(const char *act) {
   if (act == nullptr)
-    return 0;
+    return kSendNothing;
   if (strcmp(act, "select") == 0)
-    return ui->RunSelect(data, statement, err);
+    return kSendSelect;
   if (strcmp(act, "query") == 0)
-    return ui->RunQuery(data, statement, err, 0);
+    return kSendQuery;
   if (strcmp(act, "add") == 0)
-    return ui->RunQuery(data, statement, err, 1);
-  return 0;
+    return kSendAdd;
+  return kSendNothing;
 }
 
+// An unknown or missing act sends nothing, so its statement is not built.
 static int StepSql(AutoUI *ui, TiXmlElement *data, const TiXmlElement *s) {
+  SendKind kind = SendKindOf(s->Attribute("act"));
+  if (kind == kSendNothing)
+    return 0;
   char *statement =
       FillFromList(ui, s->Attribute("instead"), s->Attribute("sql"), TypeOf(s));
-  int stop = SendStatement(ui, data, s->Attribute("act"), statement,
-                           s->Attribute("err"));
+  const char *err = s->Attribute("err");
+  int stop = kind == kSendSelect
+                 ? ui->RunSelect(data, statement, err)
+                 : ui->RunQuery(data, statement, err, kind == kSendAdd);
   free(statement);
   return stop;
 }
