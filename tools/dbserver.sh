@@ -85,7 +85,8 @@ launch() {
     --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" \
     --tmpdir="$dir/tmp" --character-set-server=utf8mb4 \
-    --collation-server=utf8mb4_general_ci --innodb-buffer-pool-size=64M --skip-log-bin "${as_user[@]}" \
+    --collation-server=utf8mb4_general_ci --innodb-buffer-pool-size=64M \
+    --skip-log-bin "${as_user[@]}" \
     "${server_options[@]}" < /dev/null > /dev/null 2>&1 &
   local pid=$!
   for _ in $(seq 1 600); do
