@@ -9,8 +9,10 @@
 extern "C" {
 #endif
 
-/* Scrambles length bytes of plain text with the settings key and writes them
-   to path, created or emptied with mode 0600. 0 on success, -1 on failure. */
+/* Scrambles length bytes of plain text with the settings key and puts them
+   in a new file of mode 0600 that replaces path whole. A path that is a
+   symbolic link is refused (errno ELOOP). 0 on success; -1 with errno set on
+   failure, when the file at path is as it was. */
 int settings_write(const char *path, const char *plain, int32_t length);
 
 #ifdef __cplusplus

@@ -2,6 +2,7 @@
    replaceable through the environment so a deployment can use its own. */
 #include "settings_key.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,5 +21,12 @@ static int is_usable_key(const char *text) {
 
 const char *settings_key(void) {
   const char *from_env = getenv("KESTRUM_SETTINGS_KEY");
-  return is_usable_key(from_env) ? from_env : builtin_key;
+  if (is_usable_key(from_env))
+    return from_env;
+  /* A file scrambled with the wrong key reads as no settings at all: say
+     why the variable was passed over. */
+  if (from_env != NULL)
+    fprintf(stderr, "KESTRUM_SETTINGS_KEY is not 8 ASCII characters: the "
+                    "built-in settings key is used instead\n");
+  return builtin_key;
 }

@@ -7,7 +7,9 @@ extern "C" {
 #endif
 
 /* The settings key: KESTRUM_SETTINGS_KEY when it holds exactly 8 ASCII
-   characters, else the built-in key. The text is static; do not free it. */
+   characters, else the built-in key, and then a variable that is set but
+   unusable is reported on standard error. The text is static; do not free
+   it. */
 const char *settings_key(void);
 
 #ifdef __cplusplus

@@ -1,5 +1,6 @@
 // settings_key_test.cpp - the settings key and its replacement through the
-// environment.
+// environment, with a word on standard error when the replacement is not
+// usable.
 #include <stdlib.h>
 #include <string.h>
 
@@ -15,9 +16,13 @@ TEST(SettingsKey, BuiltInKeyIsEightAsciiCharacters) {
     EXPECT_LT(static_cast<unsigned char>(*p), 0x80);
 }
 
+// A value that does not replace the key is reported on standard error, so
+// that a settings file scrambled with another key does not just read empty.
 TEST(SettingsKey, EnvironmentReplacesItOnlyWithEightAsciiCharacters) {
   unsetenv("KESTRUM_SETTINGS_KEY");
+  testing::internal::CaptureStderr();
   std::string builtin = settings_key();
+  EXPECT_EQ("", testing::internal::GetCapturedStderr()) << "variable unset";
   struct Case {
     const char *value;
     bool replaces;
@@ -27,8 +32,17 @@ TEST(SettingsKey, EnvironmentReplacesItOnlyWithEightAsciiCharacters) {
   };
   for (const Case &c : cases) {
     setenv("KESTRUM_SETTINGS_KEY", c.value, 1);
-    EXPECT_EQ(c.replaces ? std::string(c.value) : builtin, settings_key())
+    testing::internal::CaptureStderr();
+    std::string key = settings_key();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.replaces ? std::string(c.value) : builtin, key)
         << "value \"" << c.value << "\"";
+    if (c.replaces)
+      EXPECT_EQ("", said) << "value \"" << c.value << "\"";
+    else
+      EXPECT_NE(std::string::npos,
+                said.find("KESTRUM_SETTINGS_KEY is not 8 ASCII characters"))
+          << "value \"" << c.value << "\" said \"" << said << "\"";
   }
   unsetenv("KESTRUM_SETTINGS_KEY");
 }
