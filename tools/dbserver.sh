@@ -7,8 +7,15 @@
 #                          start it (--fresh: empty data first; OPTIONs go to
 #                          the server after its own and so override them)
 #   dbserver.sh stop DIR   stop it
+# The process that runs start (this script's parent) uses the server until it
+# runs stop or ends; stop leaves the server running while another process
+# that started it still runs. Start and stop of one folder take turns under
+# a lock on DIR/lock.
 # While it runs, DIR/server.env (mode 0600) holds host, port, user, password
-# and socket of an account with every right on the server.
+# and socket of an account with every right on the server. Root and the
+# account of the user running this script log in through the socket only,
+# each as that user of the system; the socket lies in a folder of its own,
+# readable by that user only, under $TMPDIR (or /tmp).
 set -euo pipefail
 
 usage() { echo "usage: $0 start|stop DIR [--fresh] [-- OPTION...]" >&2; exit 2; }
@@ -22,25 +29,48 @@ server_options=()
 if [ "${1:-}" = "--" ]; then shift; server_options=("$@"); set --; fi
 [ $# -eq 0 ] || usage
 
-as_user=()
-[ "$(id -u)" = 0 ] && as_user=(--user=root)
+# mariadbd refuses to run as root unless told to. mariadb-install-db gets no
+# --user: given one, it runs chown on the unquoted data path.
+as_root=()
+[ "$(id -u)" = 0 ] && as_root=(--user=root)
+os_user=$(id -un)
 
 env_get() { [ -f "$dir/server.env" ] && sed -n "s/^$1=//p" "$dir/server.env" | head -n 1 || true; }
 
+# A folder that cannot be written is named up front, before anything is
+# made anywhere.
+check_writable() { "$(dirname "$0")/can_write.sh" dbserver "$dir" || exit 1; }
+
+take_lock() {
+  exec 9>> "$dir/lock"
+  if ! flock -w 600 9; then
+    echo "dbserver: another start or stop in $dir has held its lock for" \
+      "10 minutes" >&2
+    exit 1
+  fi
+}
+
 # The socket lives in a short private folder: socket paths are limited to
-# about a hundred characters.
+# about a hundred characters, so a long $TMPDIR gives way to /tmp.
 runtime_dir() {
-  local runtime
-  runtime=$(cat "$dir/runtime" 2>/dev/null || true)
+  local runtime base=${TMPDIR:-/tmp}
+  runtime=$(cat "$dir/runtime" 2> /dev/null || true)
   if [ -z "$runtime" ] || [ ! -d "$runtime" ]; then
-    runtime=$(mktemp -d /tmp/kestrum-db.XXXXXX)
-    chmod 700 "$runtime"
+    [ ${#base} -le 60 ] || base=/tmp
+    runtime=$(mktemp -d "$base/kestrum-db.XXXXXX")
     echo "$runtime" > "$dir/runtime"
   fi
   echo "$runtime"
 }
 
-port_is_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+remove_runtime_dir() {
+  local runtime
+  runtime=$(cat "$dir/runtime" 2> /dev/null || true)
+  [ -n "$runtime" ] && rm -rf "$runtime"
+  rm -f "$dir/runtime"
+}
+
+port_is_free() { ! (exec 3<> "/dev/tcp/127.0.0.1/$1") 2> /dev/null; }
 
 free_port() {
   local port
@@ -52,10 +82,23 @@ free_port() {
   return 1
 }
 
-admin() { mariadb --no-defaults --socket="$sock" -uroot "$@"; }
+admin() { mariadb --no-defaults --socket="$sock" -u"$admin_user" "$@"; }
 
+# The account to work through: the system user's own, which the install maps
+# to that user (unix_socket); data installed before root was limited to the
+# socket has root without a password instead.
+choose_admin() {
+  for admin_user in "$os_user" root; do
+    admin -e 'SELECT 1' > /dev/null 2>&1 && return 0
+  done
+  echo "dbserver: neither $os_user nor root can log in to the server in" \
+    "$dir through its socket" >&2
+  return 1
+}
+
+# Answers whoever logs in or not: ping only asks whether the server is up.
 is_running() {
-  mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1
+  mariadb-admin --no-defaults --socket="$sock" ping > /dev/null 2>&1
 }
 
 install_data() {
@@ -64,10 +107,13 @@ install_data() {
   rm -rf "$dir/data"
   mkdir -p "$dir/tmp"
   # --force: the server only ever listens on 127.0.0.1, so a host name that
-  # does not resolve (a fresh machine or a container) must not stop it.
-  mariadb-install-db --no-defaults --datadir="$dir/data" "${as_user[@]}" \
-    --force --tmpdir="$dir/tmp" \
-    --auth-root-authentication-method=normal --skip-test-db \
+  # does not resolve (a fresh machine or a container) must not stop it. The
+  # tmpdir goes through the environment: the install passes its own options
+  # on to the server unquoted, so a blank in a path would split them.
+  TMPDIR="$dir/tmp" mariadb-install-db --no-defaults --datadir="$dir/data" \
+    --force \
+    --auth-root-authentication-method=socket \
+    --auth-root-socket-user="$os_user" --skip-test-db \
     > "$dir/install.log" 2>&1 ||
     { cat "$dir/install.log" >&2; return 1; }
 }
@@ -80,28 +126,38 @@ launch() {
   # starts, so each keeps its own: one starting beside another must not take
   # away the files of the other. The character set and collation are those
   # the distribution's package configures (its 50-server.cnf); everything
-  # else is the server's default.
+  # else is the server's default. The server must not inherit the lock.
   setsid mariadbd --no-defaults --datadir="$dir/data" --socket="$sock" \
     --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" \
     --tmpdir="$dir/tmp" --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_general_ci --innodb-buffer-pool-size=64M \
-    --skip-log-bin "${as_user[@]}" \
-    "${server_options[@]}" < /dev/null > /dev/null 2>&1 &
+    --skip-log-bin "${as_root[@]}" \
+    "${server_options[@]}" < /dev/null > /dev/null 2>&1 9>&- &
   local pid=$!
   for _ in $(seq 1 600); do
     is_running && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
+    kill -0 "$pid" 2> /dev/null || return 1
     sleep 0.1
   done
   return 1
 }
 
+# Data installed before root was limited to the socket has root accounts for
+# 127.0.0.1, ::1 and the host name, without a password: drop them.
+close_root_logins() {
+  admin -N -e "SELECT CONCAT('DROP USER ', QUOTE(User), '@', QUOTE(Host), ';')
+    FROM mysql.global_priv WHERE User = 'root' AND Host <> 'localhost'" |
+    admin
+}
+
 write_account() {
   local password
+  choose_admin
+  close_root_logins
   password=$(env_get password)
   [ -n "$password" ] || password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
-  admin <<SQL
+  admin << SQL
 CREATE USER IF NOT EXISTS 'kestrum'@'127.0.0.1' IDENTIFIED BY '$password';
 ALTER USER 'kestrum'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON *.* TO 'kestrum'@'127.0.0.1' WITH GRANT OPTION;
@@ -112,35 +168,110 @@ SQL
   mv "$dir/server.env.new" "$dir/server.env"
 }
 
+# A process as "pid start-time": the start time tells a process from a later
+# one that was given the same pid.
+process_tag() {
+  local stat fields
+  stat=$(cat "/proc/$1/stat" 2> /dev/null) || return 1
+  # The command name in parentheses may hold blanks; the start time is the
+  # 22nd field, the 20th after the name.
+  read -r -a fields <<< "${stat##*) }"
+  echo "$1 ${fields[19]}"
+}
+
+# Rewrites DIR/users with the users that still run, adding or removing the
+# caller ($1: add or remove); sets users_left to how many others remain.
+update_users() {
+  local caller pid start kept=()
+  # A caller whose parent has gone already counts as no user.
+  caller=$(process_tag "$PPID" || true)
+  if [ -f "$dir/users" ]; then
+    while read -r pid start; do
+      [ -n "$pid" ] && [ "$pid $start" != "$caller" ] || continue
+      [ "$(process_tag "$pid" || true)" = "$pid $start" ] &&
+        kept+=("$pid $start")
+    done < "$dir/users"
+  fi
+  users_left=${#kept[@]}
+  [ "$1" = add ] && [ -n "$caller" ] && kept+=("$caller")
+  if [ ${#kept[@]} -eq 0 ]; then
+    rm -f "$dir/users"
+  else
+    printf '%s\n' "${kept[@]}" > "$dir/users"
+  fi
+}
+
+log_size() { stat -c %s "$dir/error.log" 2> /dev/null || echo 0; }
+
 start() {
-  mkdir -p "$dir"
+  check_writable
+  take_lock
   sock="$(runtime_dir)/mariadb.sock"
-  if is_running; then port=$(env_get port); write_account; return 0; fi
-  install_data
+  if is_running; then
+    port=$(env_get port)
+    write_account
+    update_users add
+    return 0
+  fi
+  # The log keeps earlier runs: only what this start adds is its own.
+  local logged
+  logged=$(log_size)
+  if ! install_data; then remove_runtime_dir; return 1; fi
   port=$(env_get port)
   for _ in 1 2 3; do
     if [ -z "$port" ] || ! port_is_free "$port"; then port=$(free_port); fi
-    if launch; then write_account; echo "mariadb on 127.0.0.1:$port"; return 0; fi
+    if launch; then
+      write_account
+      update_users add
+      echo "mariadb on 127.0.0.1:$port"
+      return 0
+    fi
     port=""
   done
-  echo "dbserver: the server did not start; its log:" >&2
-  tail -n 30 "$dir/error.log" >&2 || true
+  remove_runtime_dir
+  echo "dbserver: the server did not start; what it logged:" >&2
+  tail -c +"$((logged + 1))" "$dir/error.log" 2> /dev/null | tail -n 30 >&2
   return 1
 }
 
-stop() {
+# The pid in the pid file when it names the server of this folder; a stale
+# file may name any other process by now.
+server_pid() {
   local pid
-  pid=$(cat "$dir/mariadbd.pid" 2>/dev/null || true)
-  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
+  pid=$(cat "$dir/mariadbd.pid" 2> /dev/null || true)
+  [[ "$pid" =~ ^[0-9]+$ ]] && [ -d "/proc/$pid" ] || return 1
+  if [ "$(basename "$(readlink "/proc/$pid/exe" 2> /dev/null)")" != mariadbd ] ||
+    ! tr '\0' '\n' < "/proc/$pid/cmdline" 2> /dev/null |
+    grep -qFx -e "--datadir=$dir/data"; then
+    echo "dbserver: $dir/mariadbd.pid names process $pid, which is not" \
+      "this folder's server; it is left alone" >&2
+    return 1
+  fi
+  echo "$pid"
+}
+
+stop() {
+  [ -d "$dir" ] || return 0
+  check_writable
+  take_lock
+  update_users remove
+  if [ "$users_left" -gt 0 ]; then
+    echo "mariadb left running for $users_left other program(s)"
+    return 0
+  fi
+  local pid
+  if pid=$(server_pid) && kill "$pid" 2> /dev/null; then
     for _ in $(seq 1 300); do
-      kill -0 "$pid" 2>/dev/null || break
+      kill -0 "$pid" 2> /dev/null || break
       sleep 0.1
     done
+    if kill -0 "$pid" 2> /dev/null; then
+      echo "dbserver: the server in $dir (process $pid) did not stop within" \
+        "30 seconds" >&2
+      return 1
+    fi
   fi
-  local runtime
-  runtime=$(cat "$dir/runtime" 2>/dev/null || true)
-  [ -n "$runtime" ] && rm -rf "$runtime"
-  rm -f "$dir/runtime"
+  remove_runtime_dir
 }
 
 case "$action" in
