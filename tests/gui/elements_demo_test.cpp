@@ -105,18 +105,8 @@ protected:
     grid_ = ControlNamed<myGrid>(frame_, "cities");
     ASSERT_NE(nullptr, grid_) << "Login built no form";
   }
-  void Click(const char *name) {
-    wxButton *button = ControlNamed<wxButton>(frame_, name);
-    ASSERT_NE(nullptr, button) << name;
-    ClickWindow(button);
-  }
-  void ChooseMenu(const char *name) {
-    ControlRecord *record = RecordNamed(frame_->m_menus, name);
-    ASSERT_NE(nullptr, record) << name;
-    wxCommandEvent event(wxEVT_MENU, record->id);
-    frame_->ProcessWindowEvent(event);
-    Pump();
-  }
+  void Click(const char *name) { ClickButton(frame_, name); }
+  void ChooseMenu(const char *name) { ::ChooseMenu(frame_, name); }
   std::string Page() {
     auto *page = ControlNamed<wxStaticText>(frame_, "page");
     return page != nullptr ? page->GetLabel().utf8_string() : "<none>";

@@ -1,6 +1,6 @@
 // element_checks.h - what the tests of the Object, Combo, Grid and MenuBar
 // elements read back from a running frame: variables, registry records,
-// grid cells, and real clicks on grid cells.
+// grid cells, real clicks on grid cells and buttons, and menu choices.
 #ifndef KESTRUM_ELEMENT_CHECKS_H
 #define KESTRUM_ELEMENT_CHECKS_H
 
@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/uiaction.h>
 
 #include "gui_harness.h"
@@ -105,6 +106,22 @@ inline void ClickWindow(wxWindow *window) {
   Pump(50);
   sim.MouseClick();
   Pump(150);
+}
+
+// Clicks the button registered under a name.
+inline void ClickButton(KestrumFrame *frame, const char *name) {
+  wxButton *button = ControlNamed<wxButton>(frame, name);
+  ASSERT_NE(nullptr, button) << name;
+  ClickWindow(button);
+}
+
+// Chooses the menu entry registered under a name, as its menu does.
+inline void ChooseMenu(KestrumFrame *frame, const char *name) {
+  ControlRecord *record = RecordNamed(frame->m_menus, name);
+  ASSERT_NE(nullptr, record) << name;
+  wxCommandEvent event(wxEVT_MENU, record->id);
+  frame->ProcessWindowEvent(event);
+  Pump();
 }
 
 #endif

@@ -21,6 +21,13 @@ SELECT name, country FROM (
   UNION ALL SELECT 'Cork', 'IE') AS seed
 WHERE NOT EXISTS (SELECT 1 FROM config WHERE name = 'Login');
 
+-- CityCount turns the number of rows into the number of pages; an empty
+-- table still has its one (empty) page. After a delete, "E" and then "G"
+-- with the page text "page/pages" that "N" gave before (its number is read
+-- up to the slash) keep the page when it still exists and go to the last
+-- one when it does not. A grid that shows a page is always filled from the
+-- table anew, and the refill clears its selection, so nothing stale can be
+-- selected and deleted again.
 INSERT IGNORE INTO config (name, content) VALUES
 ('Ini', '<Act><SetTitle title="Kestrum demo: cities"/><SetSize width="640" height="460"/></Act>'),
 ('Login',
@@ -38,11 +45,12 @@ INSERT IGNORE INTO config (name, content) VALUES
 </Panel>
 <Grid><Get value="cities"/><Set row="3" col="3"/><Label value="Id Name Country"/>
   <Change act="set" value="$id *name *country"/></Grid>
-<Data><SetFun to="0" value="L"/><SetFun to="1" value="3"/><Fun act="setlimit"/>
-  <SQL act="select" sql="SELECT COUNT(*) AS n FROM city"/>
-  <SetFun to="0" value="M"/><SetFun to="1" instead="%n" value="#1"/><Fun act="setlimit"/>
-  <SetFun to="0" value="S"/><Fun act="setlimit" to="$lim"/></Data>
+<Data><SetFun to="0" value="L"/><SetFun to="1" value="3"/><Fun act="setlimit"/></Data>
+<Act><Load value="CityCount"/></Act>
+<Data><SetFun to="0" value="S"/><Fun act="setlimit" to="$lim"/></Data>
 <Act><Load value="CityShow"/></Act>'),
+('CityCount', '<Data><SQL act="select" sql="SELECT GREATEST(COUNT(*), 1) AS n FROM city"/>
+  <SetFun to="0" value="M"/><SetFun to="1" instead="%n" value="#1"/><Fun act="setlimit"/></Data>'),
 ('CityShow', '<Data><SQL act="select" instead="$lim" sql="SELECT id, name, country FROM city ORDER BY id#1"/>
   <SetFun to="0" value="N"/><Fun act="setlimit" to="$pg"/></Data>
 <Grid><Get value="cities"/><Change act="list"/></Grid>
@@ -52,13 +60,20 @@ INSERT IGNORE INTO config (name, content) VALUES
 ('CityFirst', '<Data><SetFun to="0" value="S"/><Fun act="setlimit" to="$lim"/></Data><Act><Load value="CityShow"/></Act>'),
 ('CityPick', '<Grid><Change act="back"/></Grid>'),
 ('CityAdd', '<Object><Update type="1"/></Object>
-<Data><SQL act="add" instead="*name *country" sql="INSERT INTO city (name, country) VALUES (''#1'', ''#2'')"/>
-  <SQL act="select" sql="SELECT COUNT(*) AS n FROM city"/>
-  <SetFun to="0" value="M"/><SetFun to="1" instead="%n" value="#1"/><Fun act="setlimit"/>
-  <SetFun to="0" value="E"/><Fun act="setlimit" to="$lim"/></Data>
+<Data><SQL act="add" instead="*name *country" sql="INSERT INTO city (name, country) VALUES (''#1'', ''#2'')" err="refused"/>
+  <refused><Data><SQL act="select" sql="SHOW ERRORS" err="unknown"/>
+      <unknown><Act><Message title="Add" message="The city was not added."/><Return value="1"/></Act></unknown>
+      <Show value="%Message"/></Data>
+    <Act><Return value="1"/></Act></refused></Data>
+<Act><Load value="CityCount"/></Act>
+<Data><SetFun to="0" value="E"/><Fun act="setlimit" to="$lim"/></Data>
 <Act><Load value="CityShow"/></Act>'),
 ('CityDelete', '<Grid><Get value="cities"/><IsSelect to="$sel"/></Grid>
-<Data><Check A="$sel" comp="==" B="1" do="go"/>
-  <go><Data><SQL act="query" instead="$id" sql="DELETE FROM city WHERE id = ''#1''"/></Data>
-      <Grid><Get value="cities"/><Change act="delete"/></Grid></go></Data>'),
+<Data><Check A="$sel" comp="==" B="1" else="none"/><none><Act><Return value="1"/></Act></none>
+  <SQL act="query" instead="$id" sql="DELETE FROM city WHERE id = ''#1''"/>
+  <SetFun to="0" value="N"/><Fun act="setlimit" to="$pg"/></Data>
+<Act><Load value="CityCount"/></Act>
+<Data><SetFun to="0" value="E"/><Fun act="setlimit"/>
+  <SetFun to="0" value="G"/><SetFun to="1" instead="$pg" value="#1"/><Fun act="setlimit" to="$lim"/></Data>
+<Act><Load value="CityShow"/></Act>'),
 ('CityClose', '<Object><Clear type="1"/><Clear type="0"/></Object>');
