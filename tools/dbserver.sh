@@ -187,7 +187,8 @@ update_users() {
   caller=$(process_tag "$PPID" || true)
   if [ -f "$dir/users" ]; then
     while read -r pid start; do
-      [ -n "$pid" ] && [ "$pid $start" != "$caller" ] || continue
+      [ -n "$pid" ] || continue
+      [ "$pid $start" != "$caller" ] || continue
       [ "$(process_tag "$pid" || true)" = "$pid $start" ] &&
         kept+=("$pid $start")
     done < "$dir/users"

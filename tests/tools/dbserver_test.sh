@@ -126,8 +126,10 @@ check "its runtime folder is gone" nothing_in_tmpdir
 echo "# a start that fails shows its own log only"
 check "(the earlier run logged its shutdown)" \
   says "$db/error.log" "Shutdown complete"
-check "a server that cannot start fails the start" \
-  eval '! "$script" start "$db" -- --no-such-option 2> "$base/bad.err"'
+start_bad_server() {
+  ! "$script" start "$db" -- --no-such-option 2> "$base/bad.err"
+}
+check "a server that cannot start fails the start" start_bad_server
 check "what the failed start logged is shown" \
   says "$base/bad.err" "unknown option '--no-such-option'"
 check "the earlier run's log is not" never_says "$base/bad.err" "Shutdown"
@@ -138,7 +140,8 @@ sleep 600 &
 other=$!
 users+=("$other")
 echo "$other" > "$db/mariadbd.pid"
-check "stop succeeds" eval '"$script" stop "$db" 2> "$base/pid.err"'
+stop_db() { "$script" stop "$db" 2> "$base/pid.err"; }
+check "stop succeeds" stop_db
 check "and says why it signals nothing" says "$base/pid.err" "left alone"
 check "the other process lives on" kill -0 "$other"
 kill "$other"
