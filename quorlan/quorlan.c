@@ -526,12 +526,18 @@ int SQL_File_Query(SqlHandle handle, const char *path) {
   sql_split_init(&splitter, slot->longest);
   char chunk[16384];
   size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-    sql_split_feed(&splitter, chunk, got, run_file_statement, &run);
+  for (int first = 1; (got = fread(chunk, 1, sizeof chunk, file)) > 0;
+       first = 0) {
+    /* A UTF-8 byte-order mark is no part of the first statement. A first
+       piece shorter than three bytes is the whole file. */
+    size_t skip =
+        first && got >= 3 && memcmp(chunk, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    sql_split_feed(&splitter, chunk + skip, got - skip, run_file_statement,
+                   &run);
+  }
   if (ferror(file))
-    run.ok = 0;
-  else
-    sql_split_finish(&splitter, run_file_statement, &run);
+    run.ok = 0; /* the statement cut off by the error is not sent */
+  sql_split_finish(&splitter, ferror(file) ? NULL : run_file_statement, &run);
   fclose(file);
   return run.ok;
 }
