@@ -587,13 +587,11 @@ int SQL_Affected_Rows(SqlHandle handle) {
   return slot->affected > INT_MAX ? INT_MAX : (int)slot->affected;
 }
 
-/* The id made by the last insert on the handle; 0 when there was none and
-   for a handle without a connection. */
-int SQL_Insert_Id(SqlHandle handle) {
+/* The id made by the last insert on the handle, as the server gave it; 0
+   when there was none and for a handle without a connection. */
+uint64_t SQL_Insert_Id(SqlHandle handle) {
   Slot *slot = slot_open(handle);
-  if (slot == NULL)
-    return 0;
-  return slot->insert_id > INT_MAX ? INT_MAX : (int)slot->insert_id;
+  return slot != NULL ? slot->insert_id : 0;
 }
 
 /* Stores through output a new malloc'd copy of input escaped for use inside

@@ -41,8 +41,8 @@ int SQL_Show(SqlHandle handle, const char *statement, char ***cells, int *rows,
 int SQL_Free_Show(char ***cells, int rows, int cols);
 /* Rows changed by the last statement; -1 after a failed one. */
 int SQL_Affected_Rows(SqlHandle handle);
-/* The id made by the last insert. */
-int SQL_Insert_Id(SqlHandle handle);
+/* The id made by the last insert, as the server gave it (up to 2^64 - 1). */
+uint64_t SQL_Insert_Id(SqlHandle handle);
 /* Stores a new malloc'd copy of input escaped for a string literal in
    single or double quotes (empty
    for null input); the caller frees it. */

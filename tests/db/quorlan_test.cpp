@@ -56,7 +56,7 @@ void ExpectNoConnection(SqlHandle handle, const std::string &what) {
   EXPECT_EQ(0, t.rows);
   EXPECT_EQ(0, t.cols);
   EXPECT_EQ(-1, SQL_Affected_Rows(handle));
-  EXPECT_EQ(0, SQL_Insert_Id(handle));
+  EXPECT_EQ(0u, SQL_Insert_Id(handle));
 }
 
 } // namespace
@@ -434,9 +434,9 @@ TEST_F(QuorlanStatements, ShowFailuresGiveAnEmptyTableAndKeepTheConnection) {
 TEST_F(QuorlanStatements, AffectedRowsAndInsertId) {
   ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('a')"));
   EXPECT_EQ(1, SQL_Affected_Rows(handle_));
-  EXPECT_EQ(1, SQL_Insert_Id(handle_));
+  EXPECT_EQ(1u, SQL_Insert_Id(handle_));
   ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('b')"));
-  EXPECT_EQ(2, SQL_Insert_Id(handle_));
+  EXPECT_EQ(2u, SQL_Insert_Id(handle_));
   ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('c'), ('d')"));
   EXPECT_EQ(2, SQL_Affected_Rows(handle_));
   ASSERT_NE(0, SQL_Query(handle_, "UPDATE t SET n = 9 WHERE name <> 'a'"));
@@ -449,6 +449,17 @@ TEST_F(QuorlanStatements, AffectedRowsAndInsertId) {
   EXPECT_EQ(-1, SQL_Affected_Rows(handle_));
   ASSERT_NE(0, SQL_Query(handle_, "DELETE FROM t WHERE name = 'a'"));
   EXPECT_EQ(1, SQL_Affected_Rows(handle_));
+}
+
+TEST_F(QuorlanStatements, InsertIdIsTheServersWholeId) {
+  RawDb(db_).Exec("CREATE TABLE wide (id BIGINT UNSIGNED AUTO_INCREMENT "
+                  "PRIMARY KEY, n INT)");
+  for (uint64_t id : {uint64_t{2147483648}, uint64_t{3000000000},
+                      uint64_t{1} << 63, UINT64_MAX - 1}) {
+    RawDb(db_).Exec("ALTER TABLE wide AUTO_INCREMENT = " + std::to_string(id));
+    ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO wide (n) VALUES (1)"));
+    EXPECT_EQ(id, SQL_Insert_Id(handle_));
+  }
 }
 
 TEST_F(QuorlanStatements, QueryDrainsAResultSet) {
