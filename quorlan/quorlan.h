@@ -1,8 +1,11 @@
 /* quorlan.h - the database client library: ten calls that connect, run
    statements, return result tables and escape strings. A connected handle
-   stays usable when the server ends the session (a restart, a timeout, a
-   kill): the next call connects again with the same login, database and
-   character set; a statement is never sent twice. */
+   stays usable when the server ends a session that held nothing of its own
+   (a restart, a timeout, a kill): the next call connects again with the same
+   login, database and character set. When the session held state (an open
+   transaction, autocommit off, user variables, temporary tables, prepared
+   statements, session variables set by scripts), every later call fails
+   instead. A statement is never sent twice. */
 #ifndef KESTRUM_QUORLAN_H
 #define KESTRUM_QUORLAN_H
 

@@ -98,9 +98,30 @@ static void block_comment_byte(SqlSplitter *s, unsigned char c) {
   s->prev = closes ? 0 : c; /* the closing slash begins no new "*" + "/" */
 }
 
+static int is_name_byte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '_' || c == '$' || c >= 0x80;
+}
+
+/* A lone "@" names a user variable; "@@" names a system variable, and an
+   "@" right after a name or a quote joins an account's user and host
+   ('u'@'h' in DEFINER or GRANT). */
+static void count_at(SqlSplitter *s, unsigned char c) {
+  if (c == '@') {
+    if (s->at_run++ == 0)
+      s->at_joins = is_name_byte(s->last) || s->last == '\'' ||
+                    s->last == '"' || s->last == '`';
+    return;
+  }
+  if (s->at_run == 1 && !s->at_joins)
+    s->user_variables = 1;
+  s->at_run = 0;
+}
+
 /* Hands out the statement scanned so far when it holds code, and starts the
    next one. */
 static void end_statement(SqlSplitter *s, SqlStatementFn fn, void *context) {
+  count_at(s, ';'); /* a run of "@" at the very end */
   if (s->len > 0) {
     if (s->dropped || s->text == NULL) {
       fn(context, NULL, 0);
@@ -114,6 +135,7 @@ static void end_statement(SqlSplitter *s, SqlStatementFn fn, void *context) {
   s->in_exec = 0;
   s->keep_comment = 0;
   s->need_blank = 0;
+  s->at_run = 0;
   s->dropped = 0;
   s->len = 0;
 }
@@ -122,6 +144,7 @@ static void end_statement(SqlSplitter *s, SqlStatementFn fn, void *context) {
    openers change the state. */
 static void scan_code(SqlSplitter *s, unsigned char c, SqlStatementFn fn,
                       void *context) {
+  count_at(s, c);
   if (c == ';' && !s->in_exec) {
     end_statement(s, fn, context);
   } else if (is_blank(c)) {
@@ -262,4 +285,18 @@ void sql_split_finish(SqlSplitter *splitter, SqlStatementFn fn, void *context) {
   splitter->text = NULL;
   splitter->capacity = 0;
   splitter->len = 0;
+}
+
+static void ignore_statement(void *context, const char *text, size_t len) {
+  (void)context;
+  (void)text;
+  (void)len;
+}
+
+int sql_names_user_variable(const char *text, size_t len) {
+  SqlSplitter splitter;
+  sql_split_init(&splitter, 0); /* keeps nothing, so allocates nothing */
+  sql_split_feed(&splitter, text, len, ignore_statement, NULL);
+  sql_split_finish(&splitter, ignore_statement, NULL);
+  return splitter.user_variables;
 }

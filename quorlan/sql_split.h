@@ -1,6 +1,7 @@
 /* sql_split.h - cuts SQL text into its statements at the semicolons that end
    them, as the command-line client reads a file, fed piece by piece so that
-   a file of any size streams through. Used inside the library only. */
+   a file of any size streams through; and tells whether a text names a user
+   variable. Used inside the library only. */
 #ifndef KESTRUM_SQL_SPLIT_H
 #define KESTRUM_SQL_SPLIT_H
 
@@ -20,6 +21,9 @@ typedef struct {
   int in_exec;         /* inside an executable comment, which is code */
   int keep_comment;    /* the current comment stays in the text */
   int need_blank;      /* a comment was left out after the last byte */
+  int at_run;          /* "@" bytes of code in a row just before */
+  int at_joins;        /* and the first came right after a name or quote */
+  int user_variables;  /* some statement so far named a user variable */
   int dropped;         /* the statement outgrew longest or memory */
   char *text;          /* the statement so far */
   size_t len;          /* its length, also past what is kept */
@@ -40,5 +44,10 @@ void sql_split_feed(SqlSplitter *splitter, const char *bytes, size_t len,
    and frees what the splitter holds. With fn null the statement in progress
    is dropped unsent (the text ended early, as on a read error). */
 void sql_split_finish(SqlSplitter *splitter, SqlStatementFn fn, void *context);
+
+/* Whether the code of len bytes of SQL (outside literals, quoted names and
+   comments) names a user variable: a lone "@" that does not follow a name
+   or a quote, as "@" between an account's user and host does. */
+int sql_names_user_variable(const char *text, size_t len);
 
 #endif
