@@ -19,6 +19,7 @@
 
 #include "fileio.h"
 #include "session.h"
+#include "sql_escape.h"
 #include "sql_split.h"
 
 /* A dead host must not hang the program for minutes. */
@@ -29,8 +30,7 @@ typedef struct {
   char *host;
   char *user;
   char *passwd;
-  char *db;      /* the one given, or the one in use when it was lost */
-  char *charset; /* utf8mb4, or the one in use when it was lost */
+  char *db; /* the one given, or the one in use when it was lost */
   int port;
 } Login;
 
@@ -38,6 +38,9 @@ typedef struct {
   MYSQL *mysql;  /* null while the slot holds no open connection */
   int logged_in; /* login holds a login that connected, and may again */
   Login login;
+  /* The session's character set: utf8mb4 until a script sets another. It
+     outlives the connection, for connecting again and for escaping. */
+  const MARIADB_CHARSET_INFO *charset;
   Session session;
   size_t longest; /* the longest statement the server accepts */
   long long affected;
@@ -60,6 +63,13 @@ static void library_start_once(void) { mysql_library_init(0, NULL, NULL); }
    included. */
 static void library_start(void) {
   pthread_once(&library_once, library_start_once);
+}
+
+/* The character set of a new session, and of escaping for a handle that
+   never connected. */
+static const MARIADB_CHARSET_INFO *first_charset(void) {
+  library_start();
+  return mariadb_get_charset_by_name("utf8mb4");
 }
 
 /* ---- texts ---- */
@@ -114,8 +124,7 @@ static void login_clear(Login *login) {
   free(login->user);
   free(login->passwd);
   free(login->db);
-  free(login->charset);
-  *login = (Login){NULL, NULL, NULL, NULL, NULL, 0};
+  *login = (Login){NULL, NULL, NULL, NULL, 0};
 }
 
 /* Fills login with copies of the values; 0 when memory runs out. */
@@ -124,13 +133,12 @@ static int login_set(Login *login, const char *host, const char *user,
   login_clear(login);
   login->port = port;
   return replace_text(&login->host, host) && replace_text(&login->user, user) &&
-         replace_text(&login->passwd, passwd) && replace_text(&login->db, db) &&
-         replace_text(&login->charset, "utf8mb4");
+         replace_text(&login->passwd, passwd) && replace_text(&login->db, db);
 }
 
-/* Connects the slot with its login, in a new session set up for escaping,
-   with the server's packet limit in slot->longest. Returns non-zero on
-   success; on failure the slot holds no connection. */
+/* Connects the slot with its login and character set, in a new session set
+   up for escaping, with the server's packet limit in slot->longest. Returns
+   non-zero on success; on failure the slot holds no connection. */
 static int connect_server(Slot *slot) {
   const Login *login = &slot->login;
   unsigned int timeout = CONNECT_TIMEOUT_SECONDS;
@@ -141,7 +149,7 @@ static int connect_server(Slot *slot) {
   MYSQL *mysql = mysql_init(NULL);
   if (mysql == NULL)
     return 0;
-  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, login->charset);
+  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, slot->charset->csname);
   mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   mysql_options(mysql, MYSQL_OPT_RECONNECT, &reconnect);
   if (mysql_real_connect(mysql, login->host, login->user, login->passwd,
@@ -172,6 +180,7 @@ static int slot_connect(Slot *slot, const char *host, const char *user,
   slot_disconnect(slot);
   slot->affected = -1;
   slot->insert_id = 0;
+  slot->charset = first_charset();
   if (login_set(&slot->login, host, user, passwd, db, port) &&
       connect_server(slot))
     slot->logged_in = 1;
@@ -182,9 +191,9 @@ static int slot_connect(Slot *slot, const char *host, const char *user,
 
 /* Closes a connection that the server has ended (or that cannot be trusted
    any more). When the session held nothing of its own, the login stays,
-   with the database and character set that were in use, for the next call
-   to connect again. When it held state, a new session would carry on
-   without it: the slot forgets its login, and every later call fails. */
+   with the database that was in use, for the next call to connect again.
+   When it held state, a new session would carry on without it: the slot
+   forgets its login, and every later call fails. */
 static void slot_lose(Slot *slot) {
   if (session_holds_state(&slot->session)) {
     slot_disconnect(slot);
@@ -193,7 +202,6 @@ static void slot_lose(Slot *slot) {
   const char *db = NULL;
   if (mariadb_get_infov(slot->mysql, MARIADB_CONNECTION_SCHEMA, &db) == 0)
     replace_text(&slot->login.db, db);
-  replace_text(&slot->login.charset, mysql_character_set_name(slot->mysql));
   mysql_close(slot->mysql);
   slot->mysql = NULL;
   session_clear(&slot->session);
@@ -227,6 +235,7 @@ static SqlHandle slot_new(void) {
   }
   slots[slot_count] = (Slot){0};
   slots[slot_count].affected = -1;
+  slots[slot_count].charset = first_charset();
   return ++slot_count;
 }
 
@@ -293,6 +302,14 @@ static int drain_results(Slot *slot) {
   return ok && status < 0;
 }
 
+/* The character set that the connector follows as the server reports it. */
+static void note_charset(Slot *slot) {
+  const MARIADB_CHARSET_INFO *charset =
+      mariadb_get_charset_by_name(mysql_character_set_name(slot->mysql));
+  if (charset != NULL)
+    slot->charset = charset;
+}
+
 /* Sends len bytes of text, records the counts of its first result in the
    slot and drains the rest. Returns non-zero when every statement of the
    text succeeded. The first result set goes to *first (the caller frees it
@@ -314,6 +331,7 @@ static int run_statement(Slot *slot, const char *text, unsigned long len,
     slot->insert_id = mysql_insert_id(mysql);
     ok = drain_results(slot);
   }
+  note_charset(slot);
   if (!ok)
     slot->affected = -1;
   if (first != NULL && ok)
@@ -550,10 +568,10 @@ uint64_t SQL_Insert_Id(SqlHandle handle) {
 
 /* Stores through output a new malloc'd copy of input escaped for use inside
    an SQL string literal (an empty text for null input); the caller frees it.
-   Escapes with the connection's character set, or byte by byte when the
-   handle has no connection; the session is one in which backslash escapes
-   hold inside '...' and "..." alike. Returns non-zero, or 0 with *output null
-   when memory runs out. */
+   Escapes in the character set of the handle's session, also between a
+   lost connection and the next (utf8mb4 for a handle that never connected);
+   the session is one in which backslash escapes hold inside '...' and "..."
+   alike. Returns non-zero, or 0 with *output null when memory runs out. */
 int SQL_Real_String(SqlHandle handle, char **output, const char *input) {
   if (output == NULL)
     return 0;
@@ -561,19 +579,8 @@ int SQL_Real_String(SqlHandle handle, char **output, const char *input) {
   *output = len <= (SIZE_MAX - 1) / 2 ? malloc(2 * len + 1) : NULL;
   if (*output == NULL)
     return 0;
-  library_start();
-  Slot *slot = slot_open(handle);
-  unsigned long written = 0;
-  if (len == 0)
-    written = 0;
-  else if (slot != NULL)
-    written = mysql_real_escape_string(slot->mysql, *output, input,
-                                       (unsigned long)len);
-  else
-    written = mysql_escape_string(*output, input, (unsigned long)len);
-  if (written == (unsigned long)-1)
-    written = 0; /* the connector refused the text: give nothing rather than
-                    an unescaped copy */
-  (*output)[written] = '\0';
+  Slot *slot = slot_get(handle);
+  sql_escape(slot != NULL ? slot->charset : first_charset(), *output,
+             len > 0 ? input : "", len);
   return 1;
 }

@@ -47,8 +47,8 @@ int SQL_Affected_Rows(SqlHandle handle);
 /* The id made by the last insert, as the server gave it (up to 2^64 - 1). */
 uint64_t SQL_Insert_Id(SqlHandle handle);
 /* Stores a new malloc'd copy of input escaped for a string literal in
-   single or double quotes (empty
-   for null input); the caller frees it. */
+   single or double quotes (empty for null input), in the character set of
+   the handle's session; the caller frees it. */
 int SQL_Real_String(SqlHandle handle, char **output, const char *input);
 
 #ifdef __cplusplus

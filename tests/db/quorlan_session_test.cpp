@@ -454,3 +454,51 @@ TEST_F(Holding, ASessionWhoseStateComesBackIsReplaced) {
   EXPECT_EQ((Rows{{"1"}, {"7"}}),
             RawDb(other_, Server()).Query("SELECT n FROM log ORDER BY n"));
 }
+
+// Between a connection found lost and the next, escaping goes on in the
+// session's character set: in these, a lead byte before a backslash makes
+// one character, and a byte-by-byte escape would let the quote after it end
+// the literal.
+TEST_F(Holding, WhileTheServerIsDownEscapingKeepsTheCharacterSet) {
+  RawDb(other_, Server()).Exec("CREATE TABLE h (id INT PRIMARY KEY, b BLOB)");
+  const struct {
+    const char *charset;
+    std::string value;
+  } cases[] = {
+      {"gbk", "\xbf'), (99, 'pwned') -- "},
+      {"big5", "\xbf'), (99, 'pwned') -- "},
+      {"sjis", "\x95'), (99, 'pwned') -- "},
+      {"cp932", "\x95'), (99, 'pwned') -- "},
+  };
+  std::vector<SqlHandle> handles;
+  for (const auto &c : cases) {
+    handles.push_back(Connect(other_, Server()));
+    ASSERT_NE(0, SQL_Query(handles.back(),
+                           (std::string("SET NAMES ") + c.charset).c_str()));
+  }
+  server->Stop();
+  std::vector<std::string> escaped;
+  for (size_t i = 0; i < handles.size(); i++) {
+    EXPECT_EQ(0, SQL_Query(handles[i], "SELECT 1")); // finds the server gone
+    char *text = nullptr;
+    SQL_Real_String(handles[i], &text, cases[i].value.c_str());
+    escaped.push_back(text);
+    free(text);
+  }
+  server->Start();
+  for (size_t i = 0; i < handles.size(); i++) {
+    SCOPED_TRACE(cases[i].charset);
+    EXPECT_EQ(cases[i].charset,
+              Scalar(handles[i], "SELECT @@character_set_client"));
+    std::string id = std::to_string(i + 1);
+    std::string insert =
+        "INSERT INTO h VALUES (" + id + ", '" + escaped[i] + "')";
+    EXPECT_NE(0, SQL_Query(handles[i], insert.c_str()));
+    EXPECT_EQ(1, SQL_Affected_Rows(handles[i]));
+    EXPECT_EQ(
+        (Rows{{Hex(cases[i].value)}}),
+        RawDb(other_, Server()).Query("SELECT HEX(b) FROM h WHERE id = " + id));
+  }
+  EXPECT_EQ((Rows{{"4"}}),
+            RawDb(other_, Server()).Query("SELECT COUNT(*) FROM h"));
+}
