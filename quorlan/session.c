@@ -143,7 +143,8 @@ static const char *const kCharsetVariables[] = {
 };
 
 static int charset_variable(const char *name, size_t len) {
-  for (size_t i = 0; i < 3; i++)
+  for (size_t i = 0; i < sizeof kCharsetVariables / sizeof *kCharsetVariables;
+       i++)
     if (name_is(name, len, kCharsetVariables[i]))
       return 1;
   return 0;
