@@ -1,8 +1,10 @@
 /* quorlan.c - the database client library on MariaDB Connector/C: a growable
    table of connection slots named by small integers, statements, result
    tables and string escaping. A slot keeps its connection: when the server
-   has gone it connects again with the same login, and it never sends a
-   statement twice. Used from one thread only. */
+   has ended a session that held nothing of its own, it connects again with
+   the same login; a session that held state (a transaction, variables) is
+   not replaced, and the slot fails every call from then on. It never sends
+   a statement twice. Used from one thread only. */
 #define _GNU_SOURCE /* POLLRDHUP */
 #include "quorlan.h"
 
@@ -16,6 +18,8 @@
 #include <string.h>
 
 #include "fileio.h"
+#include "session.h"
+#include "sql_escape.h"
 #include "sql_split.h"
 
 /* A dead host must not hang the program for minutes. */
@@ -26,15 +30,18 @@ typedef struct {
   char *host;
   char *user;
   char *passwd;
-  char *db;      /* the one given, or the one in use when it was lost */
-  char *charset; /* utf8mb4, or the one in use when it was lost */
+  char *db; /* the one given, or the one in use when it was lost */
   int port;
 } Login;
 
 typedef struct {
   MYSQL *mysql;  /* null while the slot holds no open connection */
-  int logged_in; /* login holds a login that connected */
+  int logged_in; /* login holds a login that connected, and may again */
   Login login;
+  /* The session's character set: utf8mb4 until a script sets another. It
+     outlives the connection, for connecting again and for escaping. */
+  const MARIADB_CHARSET_INFO *charset;
+  Session session;
   size_t longest; /* the longest statement the server accepts */
   long long affected;
   unsigned long long insert_id;
@@ -56,6 +63,13 @@ static void library_start_once(void) { mysql_library_init(0, NULL, NULL); }
    included. */
 static void library_start(void) {
   pthread_once(&library_once, library_start_once);
+}
+
+/* The character set of a new session, and of escaping for a handle that
+   never connected. */
+static const MARIADB_CHARSET_INFO *first_charset(void) {
+  library_start();
+  return mariadb_get_charset_by_name("utf8mb4");
 }
 
 /* ---- texts ---- */
@@ -103,78 +117,6 @@ static char *with_identifier(const char *prefix, const char *name,
   return text;
 }
 
-/* ---- the session ---- */
-
-/* sql_mode names under which a backslash does not escape, or a double quote
-   does not open a string literal: the two flags and the combined modes that
-   imply the second one. */
-static const char *const kQuotingModes[] = {
-    "NO_BACKSLASH_ESCAPES",
-    "ANSI_QUOTES",
-    "ANSI",
-    "ORACLE",
-    "MSSQL",
-    "DB2",
-    "MAXDB",
-    "POSTGRESQL",
-};
-
-static int is_quoting_mode(const char *name, size_t len) {
-  for (size_t i = 0; i < sizeof kQuotingModes / sizeof *kQuotingModes; i++)
-    if (strlen(kQuotingModes[i]) == len &&
-        memcmp(kQuotingModes[i], name, len) == 0)
-      return 1;
-  return 0;
-}
-
-/* The statement that sets the session's sql_mode to mode without the
-   quoting modes, every other flag kept; a new heap text, null on no
-   memory. */
-static char *sql_mode_statement(const char *mode) {
-  static const char prefix[] = "SET SESSION sql_mode = '";
-  char *text = malloc(sizeof prefix + strlen(mode) + 1);
-  if (text == NULL)
-    return NULL;
-  char *out = text + sizeof prefix - 1;
-  memcpy(text, prefix, sizeof prefix - 1);
-  for (const char *name = mode; *name != '\0';) {
-    size_t len = strcspn(name, ",");
-    if (len > 0 && !is_quoting_mode(name, len)) {
-      if (out[-1] != '\'')
-        *out++ = ',';
-      memcpy(out, name, len);
-      out += len;
-    }
-    name += len + (name[len] == ',');
-  }
-  memcpy(out, "'", 2);
-  return text;
-}
-
-/* Makes the new session one in which escaping holds for '...' and "..."
-   alike and reads the server's packet limit into *longest. Returns 0 when
-   either fails. */
-static int session_setup(MYSQL *mysql, size_t *longest) {
-  if (mysql_query(mysql, "SELECT @@SESSION.sql_mode, "
-                         "@@SESSION.max_allowed_packet") != 0)
-    return 0;
-  MYSQL_RES *res = mysql_store_result(mysql);
-  MYSQL_ROW row = res != NULL ? mysql_fetch_row(res) : NULL;
-  char *statement = NULL;
-  if (row != NULL && row[0] != NULL && row[1] != NULL) {
-    /* The server takes a packet shorter than its limit, and a statement's
-       packet is one byte longer than the statement. */
-    unsigned long long packet = strtoull(row[1], NULL, 10);
-    *longest = packet >= 2 && packet - 2 <= SIZE_MAX ? (size_t)(packet - 2) : 0;
-    statement = sql_mode_statement(row[0]);
-  }
-  if (res != NULL)
-    mysql_free_result(res);
-  int ok = statement != NULL && mysql_query(mysql, statement) == 0;
-  free(statement);
-  return ok;
-}
-
 /* ---- connecting ---- */
 
 static void login_clear(Login *login) {
@@ -182,8 +124,7 @@ static void login_clear(Login *login) {
   free(login->user);
   free(login->passwd);
   free(login->db);
-  free(login->charset);
-  *login = (Login){NULL, NULL, NULL, NULL, NULL, 0};
+  *login = (Login){NULL, NULL, NULL, NULL, 0};
 }
 
 /* Fills login with copies of the values; 0 when memory runs out. */
@@ -192,32 +133,35 @@ static int login_set(Login *login, const char *host, const char *user,
   login_clear(login);
   login->port = port;
   return replace_text(&login->host, host) && replace_text(&login->user, user) &&
-         replace_text(&login->passwd, passwd) && replace_text(&login->db, db) &&
-         replace_text(&login->charset, "utf8mb4");
+         replace_text(&login->passwd, passwd) && replace_text(&login->db, db);
 }
 
-/* Returns a new connection set up for escaping, with the server's packet
-   limit in *longest, or null when the server refuses it. */
-static MYSQL *connect_server(const Login *login, size_t *longest) {
+/* Connects the slot with its login and character set, in a new session set
+   up for escaping, with the server's packet limit in slot->longest. Returns
+   non-zero on success; on failure the slot holds no connection. */
+static int connect_server(Slot *slot) {
+  const Login *login = &slot->login;
   unsigned int timeout = CONNECT_TIMEOUT_SECONDS;
   my_bool reconnect = 0; /* reconnecting is ours: it must not resend */
   if (login->port < 0 || login->port > 65535)
-    return NULL;
+    return 0;
   library_start();
   MYSQL *mysql = mysql_init(NULL);
   if (mysql == NULL)
-    return NULL;
-  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, login->charset);
+    return 0;
+  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, slot->charset->csname);
   mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   mysql_options(mysql, MYSQL_OPT_RECONNECT, &reconnect);
   if (mysql_real_connect(mysql, login->host, login->user, login->passwd,
                          login->db, (unsigned int)login->port, NULL,
                          CLIENT_MULTI_RESULTS) == NULL ||
-      !session_setup(mysql, longest)) {
+      !session_setup(&slot->session, mysql, &slot->longest)) {
     mysql_close(mysql);
-    return NULL;
+    session_clear(&slot->session);
+    return 0;
   }
-  return mysql;
+  slot->mysql = mysql;
+  return 1;
 }
 
 /* Drops the connection of a slot and forgets its login. */
@@ -226,6 +170,7 @@ static void slot_disconnect(Slot *slot) {
   slot->mysql = NULL;
   slot->logged_in = 0;
   login_clear(&slot->login);
+  session_clear(&slot->session);
 }
 
 /* Connects the slot anew with these values, closing an older connection
@@ -235,24 +180,31 @@ static int slot_connect(Slot *slot, const char *host, const char *user,
   slot_disconnect(slot);
   slot->affected = -1;
   slot->insert_id = 0;
-  if (login_set(&slot->login, host, user, passwd, db, port))
-    slot->mysql = connect_server(&slot->login, &slot->longest);
-  if (slot->mysql == NULL)
-    slot_disconnect(slot);
-  else
+  slot->charset = first_charset();
+  if (login_set(&slot->login, host, user, passwd, db, port) &&
+      connect_server(slot))
     slot->logged_in = 1;
+  else
+    slot_disconnect(slot);
   return slot->mysql != NULL;
 }
 
-/* Closes a connection that the server has ended, keeping the login with the
-   database and character set that were in use, for the next connection. */
+/* Closes a connection that the server has ended (or that cannot be trusted
+   any more). When the session held nothing of its own, the login stays,
+   with the database that was in use, for the next call to connect again.
+   When it held state, a new session would carry on without it: the slot
+   forgets its login, and every later call fails. */
 static void slot_lose(Slot *slot) {
+  if (session_holds_state(&slot->session)) {
+    slot_disconnect(slot);
+    return;
+  }
   const char *db = NULL;
   if (mariadb_get_infov(slot->mysql, MARIADB_CONNECTION_SCHEMA, &db) == 0)
     replace_text(&slot->login.db, db);
-  replace_text(&slot->login.charset, mysql_character_set_name(slot->mysql));
   mysql_close(slot->mysql);
   slot->mysql = NULL;
+  session_clear(&slot->session);
 }
 
 /* Whether the server has closed the connection. Between calls nothing is
@@ -283,6 +235,7 @@ static SqlHandle slot_new(void) {
   }
   slots[slot_count] = (Slot){0};
   slots[slot_count].affected = -1;
+  slots[slot_count].charset = first_charset();
   return ++slot_count;
 }
 
@@ -314,34 +267,47 @@ static Slot *slot_open(SqlHandle handle) {
 }
 
 /* The slot a handle names, ready to send: a connection the server has
-   closed is first replaced by a new one with the same login. Null when the
-   slot never connected or connecting again fails. */
+   closed is first replaced by a new one with the same login, unless its
+   session held state. Null when the slot never connected, lost a session
+   that held state, or connecting again fails. */
 static Slot *slot_ready(SqlHandle handle) {
   Slot *slot = slot_get(handle);
   if (slot == NULL || !slot->logged_in)
     return NULL;
   if (slot->mysql != NULL && server_hung_up(slot->mysql))
     slot_lose(slot);
-  if (slot->mysql == NULL)
-    slot->mysql = connect_server(&slot->login, &slot->longest);
+  if (slot->logged_in && slot->mysql == NULL)
+    connect_server(slot);
   return slot->mysql != NULL ? slot : NULL;
 }
 
 /* ---- statements ---- */
 
 /* Reads and frees every further result of the last statement, so that the
-   connection accepts the next one. Returns 0 when one of them failed. */
-static int drain_results(MYSQL *mysql) {
+   connection accepts the next one, noting what each reply says of the
+   session. Returns 0 when one of them failed. */
+static int drain_results(Slot *slot) {
+  MYSQL *mysql = slot->mysql;
   int ok = 1;
   int status;
   while ((status = mysql_next_result(mysql)) == 0) {
     MYSQL_RES *res = mysql_store_result(mysql);
+    if (res != NULL || mysql_field_count(mysql) == 0)
+      session_note_reply(&slot->session, mysql);
     if (res != NULL)
       mysql_free_result(res);
     else if (mysql_field_count(mysql) != 0)
       ok = 0;
   }
   return ok && status < 0;
+}
+
+/* The character set that the connector follows as the server reports it. */
+static void note_charset(Slot *slot) {
+  const MARIADB_CHARSET_INFO *charset =
+      mariadb_get_charset_by_name(mysql_character_set_name(slot->mysql));
+  if (charset != NULL)
+    slot->charset = charset;
 }
 
 /* Sends len bytes of text, records the counts of its first result in the
@@ -353,16 +319,19 @@ static int run_statement(Slot *slot, const char *text, unsigned long len,
                          MYSQL_RES **first) {
   MYSQL *mysql = slot->mysql;
   MYSQL_RES *res = NULL;
+  session_note_statement(&slot->session, text, len);
   int ok = mysql_real_query(mysql, text, len) == 0;
   if (ok) {
     res = mysql_store_result(mysql);
     ok = res != NULL || mysql_field_count(mysql) == 0;
   }
   if (ok) {
+    session_note_reply(&slot->session, mysql);
     slot->affected = (long long)mysql_affected_rows(mysql);
     slot->insert_id = mysql_insert_id(mysql);
-    ok = drain_results(mysql);
+    ok = drain_results(slot);
   }
+  note_charset(slot);
   if (!ok)
     slot->affected = -1;
   if (first != NULL && ok)
@@ -380,11 +349,13 @@ static int connection_lost(MYSQL *mysql) {
 }
 
 /* Sends one statement of len bytes on the handle's connection (see
-   run_statement), connecting again first when the server has closed it. A
-   null text, or one longer than the server accepts, fails without being
-   sent, and the connection stays. A statement that fails because the server
-   went away is not sent again: the call fails, and the next call connects
-   anew. */
+   run_statement), connecting again first when the server has closed a
+   session that held nothing of its own. A null text, or one longer than the
+   server accepts, fails without being sent, and the connection stays. A
+   statement that fails because the server went away is not sent again: the
+   call fails, and the next call connects anew or, when the session held
+   state, fails too. A session in which escaping could not be made to hold
+   again after the statement is closed the same way. */
 static int send_statement(SqlHandle handle, const char *text, size_t len,
                           MYSQL_RES **first) {
   Slot *slot = slot_get(handle);
@@ -395,7 +366,8 @@ static int send_statement(SqlHandle handle, const char *text, size_t len,
   if (len > slot->longest)
     return 0;
   int ok = run_statement(slot, text, (unsigned long)len, first);
-  if (!ok && connection_lost(slot->mysql))
+  if ((!ok && connection_lost(slot->mysql)) ||
+      !session_settle(&slot->session, slot->mysql))
     slot_lose(slot);
   return ok;
 }
@@ -526,12 +498,18 @@ int SQL_File_Query(SqlHandle handle, const char *path) {
   sql_split_init(&splitter, slot->longest);
   char chunk[16384];
   size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-    sql_split_feed(&splitter, chunk, got, run_file_statement, &run);
+  for (int first = 1; (got = fread(chunk, 1, sizeof chunk, file)) > 0;
+       first = 0) {
+    /* A UTF-8 byte-order mark is no part of the first statement. A first
+       piece shorter than three bytes is the whole file. */
+    size_t skip =
+        first && got >= 3 && memcmp(chunk, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    sql_split_feed(&splitter, chunk + skip, got - skip, run_file_statement,
+                   &run);
+  }
   if (ferror(file))
-    run.ok = 0;
-  else
-    sql_split_finish(&splitter, run_file_statement, &run);
+    run.ok = 0; /* the statement cut off by the error is not sent */
+  sql_split_finish(&splitter, ferror(file) ? NULL : run_file_statement, &run);
   fclose(file);
   return run.ok;
 }
@@ -581,21 +559,19 @@ int SQL_Affected_Rows(SqlHandle handle) {
   return slot->affected > INT_MAX ? INT_MAX : (int)slot->affected;
 }
 
-/* The id made by the last insert on the handle; 0 when there was none and
-   for a handle without a connection. */
-int SQL_Insert_Id(SqlHandle handle) {
+/* The id made by the last insert on the handle, as the server gave it; 0
+   when there was none and for a handle without a connection. */
+uint64_t SQL_Insert_Id(SqlHandle handle) {
   Slot *slot = slot_open(handle);
-  if (slot == NULL)
-    return 0;
-  return slot->insert_id > INT_MAX ? INT_MAX : (int)slot->insert_id;
+  return slot != NULL ? slot->insert_id : 0;
 }
 
 /* Stores through output a new malloc'd copy of input escaped for use inside
    an SQL string literal (an empty text for null input); the caller frees it.
-   Escapes with the connection's character set, or byte by byte when the
-   handle has no connection; the session is one in which backslash escapes
-   hold inside '...' and "..." alike. Returns non-zero, or 0 with *output null
-   when memory runs out. */
+   Escapes in the character set of the handle's session, also between a
+   lost connection and the next (utf8mb4 for a handle that never connected);
+   the session is one in which backslash escapes hold inside '...' and "..."
+   alike. Returns non-zero, or 0 with *output null when memory runs out. */
 int SQL_Real_String(SqlHandle handle, char **output, const char *input) {
   if (output == NULL)
     return 0;
@@ -603,19 +579,8 @@ int SQL_Real_String(SqlHandle handle, char **output, const char *input) {
   *output = len <= (SIZE_MAX - 1) / 2 ? malloc(2 * len + 1) : NULL;
   if (*output == NULL)
     return 0;
-  library_start();
-  Slot *slot = slot_open(handle);
-  unsigned long written = 0;
-  if (len == 0)
-    written = 0;
-  else if (slot != NULL)
-    written = mysql_real_escape_string(slot->mysql, *output, input,
-                                       (unsigned long)len);
-  else
-    written = mysql_escape_string(*output, input, (unsigned long)len);
-  if (written == (unsigned long)-1)
-    written = 0; /* the connector refused the text: give nothing rather than
-                    an unescaped copy */
-  (*output)[written] = '\0';
+  Slot *slot = slot_get(handle);
+  sql_escape(slot != NULL ? slot->charset : first_charset(), *output,
+             len > 0 ? input : "", len);
   return 1;
 }

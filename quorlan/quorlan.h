@@ -1,8 +1,11 @@
 /* quorlan.h - the database client library: ten calls that connect, run
    statements, return result tables and escape strings. A connected handle
-   stays usable when the server ends the session (a restart, a timeout, a
-   kill): the next call connects again with the same login, database and
-   character set; a statement is never sent twice. */
+   stays usable when the server ends a session that held nothing of its own
+   (a restart, a timeout, a kill): the next call connects again with the same
+   login, database and character set. When the session held state (an open
+   transaction, autocommit off, user variables, temporary tables, prepared
+   statements, session variables set by scripts), every later call fails
+   instead. A statement is never sent twice. */
 #ifndef KESTRUM_QUORLAN_H
 #define KESTRUM_QUORLAN_H
 
@@ -41,11 +44,11 @@ int SQL_Show(SqlHandle handle, const char *statement, char ***cells, int *rows,
 int SQL_Free_Show(char ***cells, int rows, int cols);
 /* Rows changed by the last statement; -1 after a failed one. */
 int SQL_Affected_Rows(SqlHandle handle);
-/* The id made by the last insert. */
-int SQL_Insert_Id(SqlHandle handle);
+/* The id made by the last insert, as the server gave it (up to 2^64 - 1). */
+uint64_t SQL_Insert_Id(SqlHandle handle);
 /* Stores a new malloc'd copy of input escaped for a string literal in
-   single or double quotes (empty
-   for null input); the caller frees it. */
+   single or double quotes (empty for null input), in the character set of
+   the handle's session; the caller frees it. */
 int SQL_Real_String(SqlHandle handle, char **output, const char *input);
 
 #ifdef __cplusplus

@@ -1,22 +1,29 @@
 /* sql_split.h - cuts SQL text into its statements at the semicolons that end
-   them, fed piece by piece so that a file of any size streams through. Used
-   inside the library only. */
+   them, as the command-line client reads a file, fed piece by piece so that
+   a file of any size streams through; and tells whether a text names a user
+   variable. Used inside the library only. */
 #ifndef KESTRUM_SQL_SPLIT_H
 #define KESTRUM_SQL_SPLIT_H
 
 #include <stddef.h>
 
 /* Receives one statement without its semicolon: len bytes with a NUL after
-   them, or null text when the statement is longer than the splitter keeps
-   (or memory ran out), so that it is known to fail without being sent. */
+   them, or null text when the statement cannot be sent as it stands (longer
+   than the splitter keeps, memory ran out, or a comment left open at the
+   end), so that it is known to fail without being sent. */
 typedef void (*SqlStatementFn)(void *context, const char *text, size_t len);
 
 typedef struct {
   int state;           /* where the scan stands: code, a literal, a comment */
   unsigned char quote; /* the quote that opened the current literal */
-  unsigned char prev;  /* the code byte before, while it may open a comment */
+  unsigned char prev;  /* inside a block comment, the byte before */
+  unsigned char last;  /* the last byte of the statement text */
   int in_exec;         /* inside an executable comment, which is code */
-  int has_code;        /* the statement holds more than blanks and comments */
+  int keep_comment;    /* the current comment stays in the text */
+  int need_blank;      /* a comment was left out after the last byte */
+  int at_run;          /* "@" bytes of code in a row just before */
+  int at_joins;        /* and the first came right after a name or quote */
+  int user_variables;  /* some statement so far named a user variable */
   int dropped;         /* the statement outgrew longest or memory */
   char *text;          /* the statement so far */
   size_t len;          /* its length, also past what is kept */
@@ -27,11 +34,20 @@ typedef struct {
 /* Starts a splitter that keeps statements of up to longest bytes. */
 void sql_split_init(SqlSplitter *splitter, size_t longest);
 /* Scans len more bytes and hands each statement they complete to fn, in
-   order. Statements of nothing but blanks and comments are skipped. */
+   order. Plain comments, and blanks before a statement's code, are left out
+   of its text (a comment between two tokens leaves one blank); executable
+   comments stay whole. A statement of nothing but blanks and comments is
+   skipped, and "--" opens a comment wherever a statement would begin. */
 void sql_split_feed(SqlSplitter *splitter, const char *bytes, size_t len,
                     SqlStatementFn fn, void *context);
 /* Hands the statement after the last semicolon to fn, when there is one,
-   and frees what the splitter holds. */
+   and frees what the splitter holds. With fn null the statement in progress
+   is dropped unsent (the text ended early, as on a read error). */
 void sql_split_finish(SqlSplitter *splitter, SqlStatementFn fn, void *context);
+
+/* Whether the code of len bytes of SQL (outside literals, quoted names and
+   comments) names a user variable: a lone "@" that does not follow a name
+   or a quote, as "@" between an account's user and host does. */
+int sql_names_user_variable(const char *text, size_t len);
 
 #endif

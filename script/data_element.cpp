@@ -1,6 +1,7 @@
 // data_element.cpp - the "Data" element: templated SQL, the result table of
 // the last select and its "%" variables, assignments, comparisons that run
 // named blocks, built-in calls and their argument slots, debug boxes.
+#include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -156,8 +157,8 @@ int AutoUI::RunQuery(TiXmlElement *data, const char *statement, const char *err,
   int affected = SQL_Affected_Rows(m_frame->m_db);
   if (affected > 0) {
     if (add) {
-      char id[16];
-      snprintf(id, sizeof id, "%d", SQL_Insert_Id(m_frame->m_db));
+      char id[24];
+      snprintf(id, sizeof id, "%" PRIu64, SQL_Insert_Id(m_frame->m_db));
       SetVar("#insertid", id, 1);
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,12 +90,15 @@ std::string ModeOf(SqlHandle handle) {
 
 // ---- escaping on a server whose mode breaks it ----
 
-TEST(SessionEscaping, HostileValuesComeBackByteExactInBothQuoteStyles) {
-  std::string db = NewDatabase("sesc", Server());
+namespace {
+
+// Inserts every hostile value, escaped through handle, in '...' and in
+// "..." into a new table of db, and checks that each comes back byte for
+// byte and that nothing else was written.
+void ExpectRoundTrips(SqlHandle handle, const std::string &db) {
   RawDb raw(db, Server());
   raw.Exec("CREATE TABLE h (id INT PRIMARY KEY, b LONGBLOB, "
            "t LONGTEXT CHARACTER SET utf8mb4)");
-  SqlHandle handle = Connect(db, Server());
   int id = 0;
   for (const char *quote : {"'", "\""})
     for (const Hostile &value : HostileValues())
@@ -123,6 +127,44 @@ TEST(SessionEscaping, HostileValuesComeBackByteExactInBothQuoteStyles) {
   EXPECT_EQ((Rows{{"h"}}),
             raw.Query("SELECT table_name FROM information_schema.tables "
                       "WHERE table_schema = DATABASE()"));
+}
+
+} // namespace
+
+TEST(SessionEscaping, HostileValuesComeBackByteExactInBothQuoteStyles) {
+  std::string db = NewDatabase("sesc", Server());
+  ExpectRoundTrips(Connect(db, Server()), db);
+}
+
+// A script may set the modes that break escaping again; the session is put
+// back at once, and the script's other flags stay.
+TEST(SessionEscaping, HoldsAfterAScriptSetsAQuotingMode) {
+  struct Case {
+    const char *set;
+    const char *mode; // the session's mode afterwards
+  } cases[] = {
+      {"SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, "
+       "',NO_BACKSLASH_ESCAPES')",
+       "REAL_AS_FLOAT,PIPES_AS_CONCAT,IGNORE_SPACE,STRICT_ALL_TABLES,"
+       "NO_ZERO_DATE"},
+      {"SET sql_mode = 'ANSI_QUOTES'", ""},
+      {"SET @@SESSION.sql_mode = 'NO_BACKSLASH_ESCAPES,ANSI_QUOTES,"
+       "STRICT_ALL_TABLES'",
+       "STRICT_ALL_TABLES"},
+      {"SET SESSION sql_mode = 'ANSI'",
+       "REAL_AS_FLOAT,PIPES_AS_CONCAT,IGNORE_SPACE"},
+      {"SET @@sql_mode = 'MSSQL'",
+       "PIPES_AS_CONCAT,IGNORE_SPACE,NO_KEY_OPTIONS,NO_TABLE_OPTIONS,"
+       "NO_FIELD_OPTIONS"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.set);
+    std::string db = NewDatabase("sset", Server());
+    SqlHandle handle = Connect(db, Server());
+    ASSERT_NE(0, SQL_Query(handle, c.set));
+    EXPECT_EQ(c.mode, ModeOf(handle));
+    ExpectRoundTrips(handle, db);
+  }
 }
 
 // ---- the session's sql_mode ----
@@ -202,24 +244,26 @@ TEST(SessionCreatDB, NewDatabaseKeepsFourByteTextOnALatin1Server) {
 
 namespace {
 
-// Runs statement on a connection of the test's own; fails the test when it
-// fails.
-void Admin(const std::string &statement) {
-  RawDb("", Server()).Exec(statement);
-}
+// Ways the server ends a session while the program waits for the user.
+struct Ending {
+  const char *what;
+  bool idle; // the server's wait_timeout is short while the handle connects
+  void (*end)(const std::string &connection);
+};
 
-// Waits until the server no longer lists connection id; false after 20 s.
-bool ConnectionGone(const std::string &id) {
-  RawDb raw("", Server());
-  for (int i = 0; i < 400; i++) {
-    if (raw.Query("SELECT 1 FROM information_schema.processlist WHERE id = " +
-                  id)
-            .empty())
-      return true;
-    usleep(50 * 1000);
-  }
-  return false;
-}
+const Ending kEndings[] = {
+    {"killed", false,
+     [](const std::string &id) { KillConnection(id, Server()); }},
+    {"idle past wait_timeout", true,
+     [](const std::string &id) { ASSERT_TRUE(ConnectionGone(id, Server())); }},
+    {"server restarted", false,
+     [](const std::string &) {
+       server->Stop();
+       server->Start();
+     }},
+};
+
+const Ending &Killed() { return kEndings[0]; }
 
 class Holding : public ::testing::Test {
 protected:
@@ -229,12 +273,34 @@ protected:
     RawDb(other_, Server())
         .Exec("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, v TEXT) "
               "CHARACTER SET utf8mb4");
+    RawDb(other_, Server()).Exec("CREATE TABLE log (n INT)");
+    Open(false);
+  }
+  // Connects handle_ anew, a session that moves to another database and a
+  // character set of its own choosing: both must outlive the connection.
+  // With idle, the session ends itself after two idle seconds.
+  void Open(bool idle) {
+    if (idle)
+      RawDb("", Server()).Exec("SET GLOBAL wait_timeout = 2");
     handle_ = Connect(db_, Server());
-    // The session moves to another database and a character set of its
-    // own choosing; both must outlive the connection.
+    if (idle)
+      RawDb("", Server()).Exec("SET GLOBAL wait_timeout = DEFAULT");
     ASSERT_NE(0, SQL_Query(handle_, ("USE " + other_).c_str()));
     ASSERT_NE(0, SQL_Query(handle_, "SET NAMES 'utf8mb4'"));
     connection_ = Scalar(handle_, "SELECT CONNECTION_ID()");
+  }
+  // Opens a new session on an empty t, runs the statements in it and ends
+  // it the given way.
+  void RunAndEnd(const std::vector<const char *> &statements,
+                 const Ending &ending) {
+    RawDb(other_, Server()).Exec("DELETE FROM t");
+    Open(ending.idle);
+    for (const char *statement : statements)
+      ASSERT_NE(0, SQL_Query(handle_, statement)) << statement;
+    ending.end(connection_);
+  }
+  Rows Values() {
+    return RawDb(other_, Server()).Query("SELECT v FROM t ORDER BY id");
   }
   // The connection is a new one with the old session's settings, and each
   // statement since the loss ran exactly once.
@@ -252,8 +318,24 @@ protected:
     EXPECT_EQ("utf8mb4", Scalar(handle_, "SELECT @@character_set_client"));
     EXPECT_EQ("utf8mb4", Scalar(handle_, "SELECT @@character_set_results"));
     EXPECT_EQ(kModeCases[0].session, ModeOf(handle_));
-    EXPECT_EQ((Rows{{Hex(cat)}}),
-              RawDb(other_, Server()).Query("SELECT HEX(v) FROM t"));
+    EXPECT_EQ((Rows{{std::string(cat)}}), Values());
+  }
+  // Every call of the handle fails and sends nothing, and it still escapes.
+  void ExpectEveryCallFails() {
+    ScopedWorkDir dir;
+    std::ofstream("more.sql") << "INSERT INTO t (v) VALUES ('file');\n";
+    EXPECT_EQ(0, SQL_Query(handle_, "INSERT INTO t (v) VALUES ('after')"));
+    EXPECT_EQ(-1, SQL_Affected_Rows(handle_));
+    EXPECT_EQ(0u, SQL_Insert_Id(handle_));
+    EXPECT_EQ("<failed>", Scalar(handle_, "SELECT 1"));
+    EXPECT_EQ(0, SQL_File_Query(handle_, "more.sql"));
+    EXPECT_EQ(0, SQL_Query(handle_, "COMMIT"));
+    EXPECT_EQ(0, SQL_Query(handle_, "INSERT INTO t (v) VALUES ('later')"));
+    EXPECT_EQ(Rows{}, Values());
+    char *escaped = nullptr;
+    SQL_Real_String(handle_, &escaped, "it's");
+    EXPECT_STREQ("it\\'s", escaped);
+    free(escaped);
   }
   std::string db_, other_, connection_;
   SqlHandle handle_ = 0;
@@ -261,37 +343,11 @@ protected:
 
 } // namespace
 
-// Ways the server ends a session while the program waits for the user.
-struct Ending {
-  const char *what;
-  void (*end)(SqlHandle handle, const std::string &connection);
-};
-
-const Ending kEndings[] = {
-    {"killed",
-     [](SqlHandle, const std::string &id) {
-       Admin("KILL CONNECTION " + id);
-       ASSERT_TRUE(ConnectionGone(id));
-     }},
-    {"idle past wait_timeout",
-     [](SqlHandle handle, const std::string &id) {
-       ASSERT_NE(0, SQL_Query(handle, "SET SESSION wait_timeout = 1"));
-       ASSERT_TRUE(ConnectionGone(id));
-     }},
-    {"server restarted",
-     [](SqlHandle, const std::string &) {
-       server->Stop();
-       server->Start();
-     }},
-};
-
 TEST_F(Holding, TheNextCallAfterTheServerEndedTheSessionWorks) {
   for (const Ending &ending : kEndings) {
     SCOPED_TRACE(ending.what);
-    RawDb(other_, Server()).Exec("DELETE FROM t");
-    ending.end(handle_, connection_);
+    RunAndEnd({}, ending);
     ExpectNewSessionLikeTheOld();
-    connection_ = Scalar(handle_, "SELECT CONNECTION_ID()");
   }
 }
 
@@ -323,4 +379,126 @@ TEST_F(Holding, AStatementCutOffOnTheWayIsNotSentAgain) {
   killer.join();
   EXPECT_EQ(-1, SQL_Affected_Rows(handle_));
   ExpectNewSessionLikeTheOld(); // and the one row is the next statement's
+}
+
+// Statements after which the session holds something that a new session
+// would lack. Once the server has ended such a session, carrying on in a new
+// one would lose work or change its meaning without a word.
+struct HeldCase {
+  const char *what;
+  std::vector<const char *> statements;
+};
+
+const HeldCase kHeldCases[] = {
+    {"an open transaction",
+     {"START TRANSACTION", "INSERT INTO t (v) VALUES ('a')"}},
+    {"autocommit off",
+     {"SET autocommit = 0", "INSERT INTO t (v) VALUES ('a')"}},
+    {"autocommit off before any change", {"SET autocommit = 0"}},
+    {"a user variable set by SET", {"SET @who = 'alice'"}},
+    {"a user variable set in a select", {"SELECT @who := 'alice'"}},
+    {"a user variable set by SELECT INTO", {"SELECT 'alice' INTO @who"}},
+    {"a user variable set beside the character set",
+     {"SET @who = 'alice', NAMES utf8mb4"}},
+    {"a temporary table", {"CREATE TEMPORARY TABLE scratch (a INT)"}},
+    {"a prepared statement",
+     {"PREPARE add_row FROM 'INSERT INTO t (v) VALUES (1)'"}},
+    {"a session variable", {"SET SESSION time_zone = '+05:00'"}},
+    {"an sql_mode of the script's own",
+     {"SET SESSION sql_mode = 'STRICT_ALL_TABLES'"}},
+    {"a collation of the script's own",
+     {"SET NAMES utf8mb4 COLLATE utf8mb4_bin"}},
+    {"a character set for results only", {"SET character_set_results = NULL"}},
+};
+
+TEST_F(Holding, ASessionThatHeldStateIsNotReplaced) {
+  for (const HeldCase &c : kHeldCases) {
+    SCOPED_TRACE(c.what);
+    RunAndEnd(c.statements, Killed());
+    ExpectEveryCallFails();
+  }
+  // Whichever way the session ended.
+  for (const Ending &ending : kEndings) {
+    SCOPED_TRACE(ending.what);
+    RunAndEnd(kHeldCases[0].statements, ending);
+    ExpectEveryCallFails();
+  }
+}
+
+// Statements after which the session holds nothing a new one would lack:
+// what they left is over, or comes back with the new session.
+TEST_F(Holding, ASessionWhoseStateComesBackIsReplaced) {
+  const HeldCase cases[] = {
+      {"a transaction committed",
+       {"START TRANSACTION", "INSERT INTO log VALUES (1)", "COMMIT"}},
+      {"a transaction rolled back",
+       {"BEGIN", "INSERT INTO log VALUES (2)", "ROLLBACK"}},
+      {"autocommit off and on again",
+       {"SET autocommit = 0", "SET autocommit = 1"}},
+      {"a quoting mode, set back by the library",
+       {"SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, "
+        "',NO_BACKSLASH_ESCAPES')"}},
+      {"the character set set again", {"SET NAMES utf8mb4"}},
+      {"an account's user and host",
+       {"CREATE DEFINER = `kestrum`@`127.0.0.1` VIEW v AS SELECT 1",
+        "DROP VIEW v"}},
+      {"an @ inside a literal and a system variable",
+       {"INSERT INTO log SELECT LENGTH('a@b @c') + "
+        "@@SESSION.auto_increment_increment"}},
+  };
+  for (const HeldCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    RunAndEnd(c.statements, Killed());
+    ExpectNewSessionLikeTheOld();
+  }
+  EXPECT_EQ((Rows{{"1"}, {"7"}}),
+            RawDb(other_, Server()).Query("SELECT n FROM log ORDER BY n"));
+}
+
+// Between a connection found lost and the next, escaping goes on in the
+// session's character set: in these, a lead byte before a backslash makes
+// one character, and a byte-by-byte escape would let the quote after it end
+// the literal.
+TEST_F(Holding, WhileTheServerIsDownEscapingKeepsTheCharacterSet) {
+  RawDb(other_, Server()).Exec("CREATE TABLE h (id INT PRIMARY KEY, b BLOB)");
+  const struct {
+    const char *charset;
+    std::string value;
+  } cases[] = {
+      {"gbk", "\xbf'), (99, 'pwned') -- "},
+      {"big5", "\xbf'), (99, 'pwned') -- "},
+      {"sjis", "\x95'), (99, 'pwned') -- "},
+      {"cp932", "\x95'), (99, 'pwned') -- "},
+  };
+  std::vector<SqlHandle> handles;
+  for (const auto &c : cases) {
+    handles.push_back(Connect(other_, Server()));
+    ASSERT_NE(0, SQL_Query(handles.back(),
+                           (std::string("SET NAMES ") + c.charset).c_str()));
+  }
+  server->Stop();
+  std::vector<std::string> escaped;
+  for (size_t i = 0; i < handles.size(); i++) {
+    EXPECT_EQ(0, SQL_Query(handles[i], "SELECT 1")); // finds the server gone
+    char *text = nullptr;
+    SQL_Real_String(handles[i], &text, cases[i].value.c_str());
+    escaped.push_back(text);
+    free(text);
+  }
+  server->Start();
+  for (size_t i = 0; i < handles.size(); i++) {
+    SCOPED_TRACE(cases[i].charset);
+    EXPECT_EQ(cases[i].charset,
+              Scalar(handles[i], "SELECT @@character_set_client"));
+    std::string id = std::to_string(i + 1);
+    std::string insert =
+        "INSERT INTO h VALUES (" + id + ", '" + escaped[i] + "')";
+    EXPECT_NE(0, SQL_Query(handles[i], insert.c_str()));
+    EXPECT_EQ(1, SQL_Affected_Rows(handles[i]));
+    EXPECT_EQ(
+        (Rows{{Hex(cases[i].value)}}),
+        RawDb(other_, Server()).Query("SELECT HEX(b) FROM h WHERE id = " + id));
+  }
+  EXPECT_EQ((Rows{{"4"}}),
+            RawDb(other_, Server()).Query("SELECT COUNT(*) FROM h"));
 }

@@ -56,7 +56,7 @@ void ExpectNoConnection(SqlHandle handle, const std::string &what) {
   EXPECT_EQ(0, t.rows);
   EXPECT_EQ(0, t.cols);
   EXPECT_EQ(-1, SQL_Affected_Rows(handle));
-  EXPECT_EQ(0, SQL_Insert_Id(handle));
+  EXPECT_EQ(0u, SQL_Insert_Id(handle));
 }
 
 } // namespace
@@ -281,6 +281,29 @@ const FileCase kFileCases[] = {
      "INSERT INTO t (v) VALUES ('ok');\nINSERT INTO t (v) VALUES ('open;",
      {"ok"},
      false},
+    {"a byte-order mark before the first statement is no part of it",
+     "\xEF\xBB\xBFINSERT INTO t (v) VALUES ('bom');",
+     {"bom"},
+     true},
+    {"two dashes open a comment where a statement would begin",
+     "--note: don't run this twice\nINSERT INTO t (v) VALUES ('one');"
+     "--x; 'y\nINSERT INTO t (v) VALUES ('two'); /* c */ --z \"w\n"
+     "INSERT INTO t (v) VALUES ('three');",
+     {"one", "two", "three"},
+     true},
+    {"a comment left out keeps the tokens around it apart",
+     "INSERT INTO t (v) SELECT 1/* c */e1;\n"
+     "INSERT INTO t (v) SELECT 2-- c\ne1;\nINSERT INTO t (v) SELECT 3#c\ne1;",
+     {"1", "2", "3"},
+     true},
+    {"an executable comment keeps the comments inside it",
+     "/*!40101 INSERT INTO t (v) -- a ; in here\n VALUES ('whole') */;",
+     {"whole"},
+     true},
+    {"a comment left open at the end runs nothing of its statement",
+     "INSERT INTO t (v) VALUES ('kept');\nDELETE FROM t /* WHERE v = 'x';",
+     {"kept"},
+     false},
 };
 
 TEST_F(QuorlanFile, SplitsTheFileIntoItsStatements) {
@@ -310,6 +333,29 @@ TEST_F(QuorlanFile, FileLargerThanThePacketLimitRunsEveryStatement) {
   EXPECT_EQ((Rows{{std::to_string(rows), std::to_string(rows)}}),
             raw.Query("SELECT COUNT(*), SUM(v = " + raw.Quote(BigSqlValue()) +
                       ") FROM big"));
+  ExpectSingleStatementsOnly();
+}
+
+// What the client leaves out of a statement counts neither against the
+// server's packet limit nor as the statement's text.
+TEST_F(QuorlanFile, CommentsAndBlanksBeforeAStatementAreNotSent) {
+  RawDb raw(db_);
+  raw.Exec("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, v TEXT)");
+  size_t limit =
+      std::stoul(raw.Query("SELECT @@max_allowed_packet")[0][0].value_or("0"));
+  std::ofstream out("notes.sql", std::ios::binary);
+  out << "/* " << std::string(limit, 'c') << " */\n"
+      << "INSERT INTO t (v) VALUES ('42') /* " << std::string(limit, 'd')
+      << " */;\n";
+  const std::string note(100, 'n');
+  for (int i = 0; i < 200000; i++)
+    out << "-- " << i << " " << note << "; 'quote\n\n";
+  out << std::string(limit, ' ') << "INSERT INTO t (v) VALUES ('43');\n";
+  out.close();
+  ASSERT_GT(std::filesystem::file_size("notes.sql"), 3 * limit);
+
+  EXPECT_NE(0, SQL_File_Query(handle_, "notes.sql"));
+  EXPECT_EQ((Rows{{"42"}, {"43"}}), raw.Query("SELECT v FROM t ORDER BY id"));
   ExpectSingleStatementsOnly();
 }
 
@@ -388,9 +434,9 @@ TEST_F(QuorlanStatements, ShowFailuresGiveAnEmptyTableAndKeepTheConnection) {
 TEST_F(QuorlanStatements, AffectedRowsAndInsertId) {
   ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('a')"));
   EXPECT_EQ(1, SQL_Affected_Rows(handle_));
-  EXPECT_EQ(1, SQL_Insert_Id(handle_));
+  EXPECT_EQ(1u, SQL_Insert_Id(handle_));
   ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('b')"));
-  EXPECT_EQ(2, SQL_Insert_Id(handle_));
+  EXPECT_EQ(2u, SQL_Insert_Id(handle_));
   ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO t (name) VALUES ('c'), ('d')"));
   EXPECT_EQ(2, SQL_Affected_Rows(handle_));
   ASSERT_NE(0, SQL_Query(handle_, "UPDATE t SET n = 9 WHERE name <> 'a'"));
@@ -403,6 +449,17 @@ TEST_F(QuorlanStatements, AffectedRowsAndInsertId) {
   EXPECT_EQ(-1, SQL_Affected_Rows(handle_));
   ASSERT_NE(0, SQL_Query(handle_, "DELETE FROM t WHERE name = 'a'"));
   EXPECT_EQ(1, SQL_Affected_Rows(handle_));
+}
+
+TEST_F(QuorlanStatements, InsertIdIsTheServersWholeId) {
+  RawDb(db_).Exec("CREATE TABLE wide (id BIGINT UNSIGNED AUTO_INCREMENT "
+                  "PRIMARY KEY, n INT)");
+  for (uint64_t id : {uint64_t{2147483648}, uint64_t{3000000000},
+                      uint64_t{1} << 63, UINT64_MAX - 1}) {
+    RawDb(db_).Exec("ALTER TABLE wide AUTO_INCREMENT = " + std::to_string(id));
+    ASSERT_NE(0, SQL_Query(handle_, "INSERT INTO wide (n) VALUES (1)"));
+    EXPECT_EQ(id, SQL_Insert_Id(handle_));
+  }
 }
 
 TEST_F(QuorlanStatements, QueryDrainsAResultSet) {

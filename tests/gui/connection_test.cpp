@@ -35,6 +35,55 @@ TEST_F(ConnectionTest,
   EXPECT_TRUE(CapturedBoxes().empty());
 }
 
+// The server ends the session between two clicks while the session holds
+// work of its own: every later statement fails and runs its err block, and
+// nothing of the lost work, or of what followed it, is stored.
+TEST_F(ConnectionTest, AfterALostSessionThatHeldStateStatementsRunTheirErr) {
+  RawDb(db_).Exec("CREATE TABLE t (k VARCHAR(10), v VARCHAR(10))");
+  struct Case {
+    const char *what;
+    const char *ini;    // the "Ini" script
+    const char *first;  // the statements of the first click
+    const char *second; // the statements of the second click
+  } cases[] = {
+      {"a transaction", "",
+       "<SQL act=\"query\" sql=\"START TRANSACTION\"/>"
+       "<SQL act=\"add\" sql=\"INSERT INTO t VALUES ('a', 'a')\"/>",
+       "<SQL act=\"add\" sql=\"INSERT INTO t VALUES ('b', 'b')\" "
+       "err=\"Failed\"/><SQL act=\"query\" sql=\"COMMIT\"/>"},
+      {"autocommit off",
+       "<Data><SQL act=\"query\" sql=\"SET autocommit = 0\"/>"
+       "</Data>",
+       "",
+       "<SQL act=\"add\" sql=\"INSERT INTO t VALUES ('b', 'b')\" "
+       "err=\"Failed\"/><SQL act=\"query\" sql=\"ROLLBACK\"/>"},
+      {"a user variable", "", "<SQL act=\"query\" sql=\"SET @who = 'alice'\"/>",
+       "<SQL act=\"add\" sql=\"INSERT INTO t VALUES ('who', @who)\" "
+       "err=\"Failed\"/>"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    RawDb(db_).Exec("DELETE FROM config");
+    PutRow("Ini", c.ini);
+    StartFrame();
+    Run(std::string("<Data><SQL act=\"select\" sql=\"SELECT CONNECTION_ID() "
+                    "AS cid\"/>") +
+        c.first + "</Data>");
+    const char *cid = ui()->GetVar("%cid");
+    ASSERT_NE(nullptr, cid);
+    KillConnection(cid);
+    Run(std::string("<Data>") + c.second +
+        "<Failed><Data><Set to=\"$failed\" from=\"err ran\" type=\"1\"/>"
+        "</Data></Failed></Data>");
+    EXPECT_EQ("err ran", VarText(frame_->m_dollarVars, "failed"));
+    EXPECT_EQ(Rows{}, RawDb(db_).Query("SELECT k, v FROM t"));
+    EXPECT_TRUE(CapturedBoxes().empty());
+    frame_->Destroy();
+    Pump(10);
+    frame_ = nullptr;
+  }
+}
+
 // The frame on a server of this test's own, which it stops and starts.
 class RestartTest : public FrameTest {
 protected:

@@ -147,6 +147,24 @@ TEST_F(DataElementTest, QueryAndAddChangeRowsAndRecordTheNewId) {
   EXPECT_EQ("yes", Var("$nothing"));
 }
 
+// "#insertid" names the row the server made, also past 32 bits: the next
+// statement can find that row by it.
+TEST_F(DataElementTest, AddRecordsTheServersWholeId) {
+  RawDb(db_).Exec("CREATE TABLE wide (id BIGINT UNSIGNED AUTO_INCREMENT "
+                  "PRIMARY KEY, name VARCHAR(20))");
+  for (const char *id : {"3000000000", "18446744073709551614"}) {
+    RawDb(db_).Exec(std::string("ALTER TABLE wide AUTO_INCREMENT = ") + id);
+    Run(R"S(<Data>
+        <SQL act="add" sql="insert into wide (name) values ('new')"/>
+        <SQL act="query" instead="#insertid"
+             sql="update wide set name = 'found' where id = '#1'"/>
+      </Data>)S");
+    EXPECT_EQ(id, Var("#insertid"));
+    EXPECT_EQ((Rows{{"found"}}),
+              Db(std::string("select name from wide where id = ") + id));
+  }
+}
+
 TEST_F(DataElementTest, FailingStatementsRunTheErrBlockAndGoOn) {
   Run(R"S(<Data>
       <SQL act="query" sql="insert into no_such_table values (1)" err="e1"/>

@@ -193,6 +193,23 @@ int WriteBigSqlFile(const std::string &path, const std::string &table,
   return rows;
 }
 
+bool ConnectionGone(const std::string &id, const TestServer &server) {
+  RawDb raw("", server);
+  for (int i = 0; i < 400; i++) {
+    if (raw.Query("SELECT 1 FROM information_schema.processlist WHERE id = " +
+                  id)
+            .empty())
+      return true;
+    usleep(50 * 1000);
+  }
+  return false;
+}
+
+void KillConnection(const std::string &id, const TestServer &server) {
+  RawDb("", server).Exec("KILL CONNECTION " + id);
+  EXPECT_TRUE(ConnectionGone(id, server)) << "connection " << id;
+}
+
 // Quotes a text for the shell.
 static std::string ShellWord(const std::string &text) {
   std::string out = "'";

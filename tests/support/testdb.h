@@ -83,6 +83,13 @@ const std::string &BigSqlValue();
 int WriteBigSqlFile(const std::string &path, const std::string &table,
                     size_t bytes);
 
+// Waits until the server no longer lists connection id (the id that
+// CONNECTION_ID() gave); false after 20 s.
+bool ConnectionGone(const std::string &id, const TestServer &server = TestDb());
+// Ends connection id on the server, as an administrator's KILL CONNECTION
+// does, and waits until it is gone; a failure fails the current test.
+void KillConnection(const std::string &id, const TestServer &server = TestDb());
+
 // A server of the test's own (tools/dbserver.sh, kept under the build
 // tree), for tests that restart it or change its global settings: the
 // shared server stays untouched. Started fresh with the given server
