@@ -211,7 +211,8 @@ TEST_F(RegistryTest, GridReplacingItsOwnForm) {
 
 // Setting a value by kind: labels, texts, states from numbers; kinds
 // without a settable value stay as they are. A radio button cannot be
-// switched off by itself under GTK: its partner switches it off first.
+// switched off by itself under GTK, as the README says: its partner
+// switches it off first.
 TEST_F(RegistryTest, SetControlValueByKind) {
   Run("<Panel><Button name=\"b\" title=\"B\"/><StaticText name=\"s\" "
       "title=\"S\"/><TextCtrl name=\"t\" title=\"T\"/><CheckBox name=\"c\"/>"
@@ -248,6 +249,10 @@ TEST_F(RegistryTest, SetControlValueByKind) {
     frame_->SetValueByName(list, "r", c.text);
     EXPECT_EQ(c.on, Named<wxRadioButton>("r")->GetValue()) << shown;
   }
+  frame_->SetValueByName(list, "r", "1");
+  frame_->SetValueByName(list, "r", "0");
+  EXPECT_TRUE(Named<wxRadioButton>("r")->GetValue()) << "one stays on";
+  EXPECT_FALSE(Named<wxRadioButton>("r2")->GetValue());
   frame_->SetValueByName(list, "b", nullptr);
   EXPECT_EQ("", Named("b")->GetLabel()) << "null counts as empty";
 }
