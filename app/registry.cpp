@@ -245,7 +245,7 @@ static void ShowMissingScript(wxWindow *parent, const char *name) {
 }
 
 // Whether the event is Enter in a multi-line field, which takes the key for
-// itself: there the key goes on to type its line break.
+// itself: skipped, the event lets the key go on to type its line break.
 static bool IsMultiLineEnter(const wxCommandEvent &event) {
   if (event.GetEventType() != wxEVT_TEXT_ENTER)
     return false;
@@ -256,13 +256,16 @@ static bool IsMultiLineEnter(const wxCommandEvent &event) {
 // Runs the script that the binding's RunData names; a name without a row
 // shows the error box.
 void KestrumFrame::OnRun(wxCommandEvent &event) {
-  // Decided before the script runs, which may remove the field.
-  if (IsMultiLineEnter(event))
-    event.Skip();
   RunData *data = static_cast<RunData *>(event.m_callbackUserData);
   const char *name = data != nullptr ? data->m_run : nullptr;
-  if (name == nullptr || *name == '\0')
+  if (name == nullptr || *name == '\0') {
+    // Only a multi-line field without a script types its line break. Where
+    // Enter names a script, the field keeps what the script left in it, or
+    // the text the user typed when the script's row is missing.
+    if (IsMultiLineEnter(event))
+      event.Skip();
     return;
+  }
   char *text = FetchExpanded(m_db, name);
   if (text == nullptr) {
     ShowMissingScript(this, name);

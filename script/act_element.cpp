@@ -31,16 +31,12 @@ static int ActClear(AutoUI *ui, const ActArgs &args) {
 }
 
 // Runs the named row nested on the same interpreter; a stop inside it ends
-// only that script. Past the nesting bound nothing more is loaded.
+// only that script, while a bound that cut it short stops this one too.
 static int ActLoad(AutoUI *ui, const ActArgs &args) {
-  if (ui->m_loadDepth >= kMaxLoadDepth)
-    return 0;
   char *text = FetchExpanded(ui->m_db, args.value);
-  ui->m_loadDepth++;
-  ui->RunScript(text);
-  ui->m_loadDepth--;
+  int cut = ui->RunLoadedScript(text);
   free(text);
-  return 0;
+  return cut;
 }
 
 static int ActMessage(AutoUI *ui, const ActArgs &args) {

@@ -15,6 +15,7 @@
 #include "builtins.h"
 #include "fileio.h"
 #include "kestrum_frame.h"
+#include "stack_room.h"
 #include "texts.h"
 #include "xml_depth.h"
 
@@ -28,7 +29,7 @@ AutoUI::AutoUI(KestrumFrame *frame)
     : m_frame(frame), m_nextId(1000), m_debug(0), m_db(frame->m_db), m_cols(0),
       m_rows(0), m_cells(nullptr), m_percentVars(nullptr), m_atVars(nullptr),
       m_funArgs(nullptr), m_grid(nullptr), m_combo(nullptr), m_runDepth(0),
-      m_runCount(0), m_loadDepth(0) {
+      m_runCount(0), m_cut(kCutNone) {
   kvlist_new(&m_percentVars);
   kvlist_new(&m_atVars);
   HashBuiltins();
@@ -59,15 +60,53 @@ static void ParseScript(const char *text, TiXmlDocument *document) {
   buffer.assign(text, length);
   buffer.append(kParsePadding, '\0');
   // Text between top-level elements is blanked, since the parser ends the
-  // document at it. Elements nested deeper than runs may nest are cut away:
-  // the parser recurses per level, and keeps what precedes the cut as it
-  // does for any text that breaks off.
-  size_t keep = XmlPrepareScript(&buffer[0], kMaxRunDepth);
+  // document at it. Elements nested too deep are cut away: the parser
+  // recurses per level, and keeps what precedes the cut as it does for any
+  // text that breaks off.
+  size_t keep = XmlPrepareScript(&buffer[0], kMaxXmlDepth);
   memset(&buffer[keep], 0, kParsePadding);
   document->Parse(buffer.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
 }
 
+// Tells the user which bound cut a script short; nothing for kCutNone.
+static void ReportCut(AutoUI *ui, int cut) {
+  const char *text = nullptr;
+  if (cut == kCutNesting)
+    text = "The script was stopped: its blocks and loaded scripts were "
+           "nested too deeply.";
+  else if (cut == kCutRunCount)
+    text = "The script was stopped: it ran too many blocks and loaded "
+           "scripts.";
+  if (text == nullptr)
+    return;
+  // The box is still part of the script: a script that runs inside its
+  // event loop is nested in it, and so does not hand the forms that this
+  // one removed to the toolkit while the event that ran it goes on.
+  ui->m_runDepth++;
+  ui->m_frame->ShowMessage("Error", text);
+  ui->m_runDepth--;
+}
+
 int AutoUI::RunScript(const char *text) {
+  if (text == nullptr)
+    return 0;
+  // A script that runs inside a box of another (a nested event loop) counts
+  // its own element lists and reports its own cut; the other goes on.
+  int32_t outerCount = m_runCount;
+  int32_t outerCut = m_cut;
+  m_runCount = 0;
+  m_cut = kCutNone;
+  RunLoadedScript(text);
+  int cut = m_cut;
+  m_runCount = outerCount;
+  m_cut = outerCut;
+  ReportCut(this, cut);
+  if (m_runDepth == 0)
+    ReleaseRetired();
+  return 0;
+}
+
+int AutoUI::RunLoadedScript(const char *text) {
   if (text == nullptr)
     return 0;
   std::unique_ptr<TiXmlDocument> document(new TiXmlDocument);
@@ -75,9 +114,7 @@ int AutoUI::RunScript(const char *text) {
   // Element pointers handed to the handlers stay valid until the document
   // goes, also during nested runs.
   RunElements(document->FirstChildElement());
-  if (m_runDepth == 0)
-    ReleaseRetired();
-  return 0;
+  return m_cut != kCutNone;
 }
 
 // Adapters that give every top-level handler the same shape; only "Act"
@@ -115,13 +152,25 @@ static int RunElement(AutoUI *ui, TiXmlElement *element) {
   return handler != nullptr && handler->run(ui, element) != 0;
 }
 
+// The bound that one more element list would break, or kCutNone.
+static int BoundMet(const AutoUI *ui) {
+  if (ui->m_runCount >= kMaxRunsPerScript)
+    return kCutRunCount;
+  size_t room = 0;
+  bool tooDeep = StackRoom(&room) ? room < kRunStackMargin
+                                  : ui->m_runDepth >= kFallbackRunDepth;
+  return tooDeep ? kCutNesting : kCutNone;
+}
+
 int AutoUI::RunElements(TiXmlElement *first) {
-  // Blocks and loaded scripts nest runs; past the bound nothing more runs,
-  // so that no script can exhaust the stack.
-  if (m_runDepth == 0)
-    m_runCount = 0;
-  if (m_runDepth >= kMaxRunDepth || m_runCount >= kMaxRunsPerScript)
-    return 0;
+  // Blocks and loaded scripts nest runs, and may branch. A run that would
+  // break a bound does not start: like a stop, the cut ends every list
+  // around it up to the top level, and it passes on through the loads that
+  // nested it, so nothing more of the script runs.
+  if (m_cut == kCutNone)
+    m_cut = BoundMet(this);
+  if (m_cut != kCutNone)
+    return 1;
   m_runDepth++;
   m_runCount++;
   int stop = 0;

@@ -17,11 +17,22 @@ class wxSizer;
 class wxWindow;
 class TiXmlElement;
 
-// Runs nested deeper than this (blocks in blocks, loads in loads) are not
-// started, so that a hostile script cannot exhaust the stack; nor are more
-// element lists than kMaxRunsPerScript within one outermost script, so that
-// a script whose blocks or loads branch cannot run for ever.
-enum { kMaxRunDepth = 200, kMaxLoadDepth = 64, kMaxRunsPerScript = 20000 };
+// Runs nest (blocks in blocks, loads in loads) only while the stack has
+// kRunStackMargin bytes left: room for the deepest single step (a parse of
+// a text nested kMaxXmlDepth levels, a form, a message box) several times
+// over. Where a thread's stack bounds cannot be read, kFallbackRunDepth runs
+// nest at most. No more than kMaxRunsPerScript element lists run within one
+// script, so that a script whose blocks or loads branch ends. A run that
+// would break a bound cuts its script short; see RunScript.
+enum {
+  kMaxXmlDepth = 200,
+  kRunStackMargin = 1 << 20,
+  kFallbackRunDepth = 4000,
+  kMaxRunsPerScript = 1000000
+};
+
+// The bound that cut the running script short, if one did.
+enum RunCut { kCutNone, kCutNesting, kCutRunCount };
 
 class AutoUI {
 public:
@@ -30,8 +41,14 @@ public:
 
   // Running scripts (autoui.cpp). The caller keeps every text it passes.
 
-  // Parses and runs a script text; always 0, also for null.
+  // Parses and runs a script text as a script of its own (an event's, a
+  // start-up script, a file); always 0, also for null. When a bound cut it
+  // short, it tells the user which in an "Error" box.
   int RunScript(const char *text);
+  // Parses and runs a script text within the running script, as "Act"/"Load"
+  // does: a stop inside it ends only this text. 1 when a bound cut it short,
+  // which is to end the running script too; else 0, also for null.
+  int RunLoadedScript(const char *text);
   // Runs an element and its following siblings as top-level elements;
   // 1 when one of them asked to stop, else 0.
   int RunElements(TiXmlElement *first);
@@ -117,8 +134,8 @@ public:
   myGrid *m_grid;        // current grid of "Grid", or null
   wxComboBox *m_combo;   // current combo box of "Combo", or null
   int32_t m_runDepth;    // element lists running now, nested
-  int32_t m_runCount;    // element lists started in the outermost script
-  int32_t m_loadDepth;   // "Act"/"Load" runs in progress, nested
+  int32_t m_runCount;    // element lists started in the running script
+  int32_t m_cut;         // RunCut: the bound that cut the running script
   std::vector<wxWindow *> m_retired; // panels of removed forms, to delete
 };
 

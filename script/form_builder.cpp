@@ -103,7 +103,8 @@ static wxWindow *MakeTitled(wxWindow *parent, int id, const wxString &title,
 // asked to, so such a field is made without the password bit. It takes
 // Enter for itself and runs its script on that key, but under GTK the
 // toolkit raises the Enter event only for a field made to process Enter:
-// so it gets that bit too (the line break still goes in, see OnRun).
+// so it gets that bit too (without a script the line break still goes in,
+// see OnRun).
 static wxWindow *MakeTextCtrl(wxWindow *parent, int id, const wxString &title,
                               long style, const wxString &name) {
   if (style & wxTE_MULTILINE) {

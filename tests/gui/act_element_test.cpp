@@ -1,6 +1,6 @@
 // act_element_test.cpp - the "Act" element on the real main frame: the size
 // carried from child to child, title, "Return", "Clear" of text fields,
-// "Load" of other rows and its nesting bound.
+// "Load" of other rows, also of itself in a loop.
 #include <string>
 #include <vector>
 
@@ -153,7 +153,6 @@ TEST_F(ActTest, LoadOfMissingRowIsSilent) {
       "</Act>");
   EXPECT_EQ("went on", Title());
   EXPECT_TRUE(CapturedBoxes().empty());
-  EXPECT_EQ(0, ui()->m_loadDepth);
 }
 
 // A loaded script runs at once on the same interpreter; a stop inside it
@@ -172,28 +171,24 @@ TEST_F(ActTest, StopInsideLoadedScriptEndsOnlyThatScript) {
   EXPECT_EQ("after", Title()) << "the loading script went on";
 }
 
-// A row that loads itself stops loading at the nesting bound, silently;
-// every copy already running finishes its remaining elements.
-TEST_F(ActTest, SelfLoadStopsAtTheNestingBound) {
-  // Each copy builds a form of one control before loading and of two
-  // after: the ids it uses count the copies and what they finished.
-  PutRow("Self", "<Panel><Button/></Panel>"
-                 "<Act><Load value=\"Self\"/></Act>"
-                 "<Panel><Button/><Button name=\"last\"/></Panel>");
-  const int first = ui()->m_nextId;
-  Run("<Act><Load value=\"Self\"/></Act>");
-  EXPECT_EQ(first + 3 * kMaxLoadDepth, ui()->m_nextId);
-  EXPECT_EQ(0, ui()->m_loadDepth);
+// The language's loop: a row that adds a row, compares the count and loads
+// itself again. Each round nests a block and a loaded script; a hundred
+// rounds run to the end, and each round then finishes its own elements.
+TEST_F(ActTest, ALoopThatLoadsItselfRunsAllItsRounds) {
+  RawDb(db_).Exec("CREATE TABLE rounds (n INT AUTO_INCREMENT PRIMARY KEY) "
+                  "ENGINE=MEMORY");
+  RawDb(db_).Exec("CREATE TABLE ended (n INT) ENGINE=MEMORY");
+  PutRow("Loop",
+         "<Data><SQL act=\"add\" sql=\"INSERT INTO rounds VALUES ()\"/>"
+         "<Check A=\"#insertid\" comp=\"&lt;\" B=\"100\" do=\"again\"/>"
+         "<again><Act><Load value=\"Loop\"/></Act></again>"
+         "<SQL act=\"query\" sql=\"INSERT INTO ended VALUES (1)\"/></Data>");
+  Run("<Act><Load value=\"Loop\"/><SetTitle title=\"after the loop\"/></Act>");
+  RawDb db(db_);
+  EXPECT_EQ("100", *db.Query("SELECT COUNT(*) FROM rounds")[0][0]);
+  EXPECT_EQ("100", *db.Query("SELECT COUNT(*) FROM ended")[0][0]);
+  EXPECT_EQ("after the loop", Title());
   EXPECT_TRUE(CapturedBoxes().empty());
-  EXPECT_NE(nullptr, frame_->FindByName(frame_->m_controls, "last"));
-
-  // Two rows loading each other are bounded the same way.
-  PutRow("Ping", "<Panel><Button/></Panel><Act><Load value=\"Pong\"/></Act>");
-  PutRow("Pong", "<Panel><Button/></Panel><Act><Load value=\"Ping\"/></Act>");
-  const int before = ui()->m_nextId;
-  Run("<Act><Load value=\"Ping\"/></Act>");
-  EXPECT_EQ(before + kMaxLoadDepth, ui()->m_nextId);
-  EXPECT_EQ(0, ui()->m_loadDepth);
 }
 
 } // namespace

@@ -409,8 +409,16 @@ protected:
         <Change act="add"/></Grid><Panel><Grid name="g" run="gridops"/>
         </Panel><Grid><Get value="g"/><Set row="3" col="2"/>
         <Change act="insert"/></Grid>)");
-    PutRow("la", R"(<Grid><Get value="g"/><Set row="2" col="2"/></Grid>
-        <Act><Load value="lb"/></Act>)");
+    // "la" and "lb" load each other for up to 32 rounds, counted in
+    // "hops": the random scripts load them often, and loads without end
+    // would nest thousands deep each time before they are cut.
+    db.Exec("CREATE TABLE hops (n INT AUTO_INCREMENT PRIMARY KEY) "
+            "ENGINE=MEMORY");
+    PutRow("la", R"x(<Grid><Get value="g"/><Set row="2" col="2"/></Grid>
+        <Data><SQL act="add" sql="INSERT INTO hops VALUES ()"/>
+        <SQL act="select" instead="#insertid" sql="SELECT #1 MOD 32 AS m"/>
+        <Check A="%m" comp="&gt;" B="0" do="on"/>
+        <on><Act><Load value="lb"/></Act></on></Data>)x");
     PutRow("lb", R"(<Data><SQL act="select" sql="SELECT id FROM t"/></Data>
         <Act><Load value="la"/></Act><Grid><Get value="g"/><AllList/></Grid>)");
     PutRow("stop", R"(<Act><Return value="1"/></Act><Panel/>)");
@@ -450,7 +458,7 @@ protected:
     Run(script);
     ClearCapturedBoxes();
     EXPECT_EQ(0, ui()->m_runDepth);
-    EXPECT_EQ(0, ui()->m_loadDepth);
+    EXPECT_EQ(kCutNone, ui()->m_cut);
   }
 
   // Sends the event that the record's kind is bound to, as the control or

@@ -1,7 +1,8 @@
 // interpreter_test.cpp - the interpreter core on the running frame: document
 // order, which elements run, texts that break off or nest without end,
-// named blocks, and stops that end everything up to the top of their
-// script and no further. "Data"/"Show" boxes make the runs visible.
+// named blocks, stops that end everything up to the top of their script and
+// no further, and the bounds that cut a script short and say so.
+// "Data"/"Show" boxes make the runs visible.
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -11,9 +12,12 @@
 #include <vector>
 
 #include <tinyxml.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
 
 #include "autoui.h"
 #include "builtins.h"
+#include "form_helpers.h"
 #include "gui_harness.h"
 #include "kestrum_frame.h"
 
@@ -236,34 +240,36 @@ TEST_F(InterpreterTest, AHundredThousandLevelsDoNotCrash) {
     blocks +=
         std::string("<Data>") + kCount + "<Check comp=\"==\" do=\"b\"/><b>";
   Run(blocks);
-  // Every second level is a "Data"; those within the bound all ran.
-  EXPECT_EQ(kMaxRunDepth / 2, Counter());
+  // Every second level is a "Data"; those above the cut all ran.
+  EXPECT_EQ(kMaxXmlDepth / 2, Counter());
 
   ClearCapturedBoxes();
   Run(Show("next"));
   EXPECT_EQ(Texts{"next"}, Shown());
 }
 
-// A script that loads itself from deep inside its blocks nests runs without
-// end; the runs stop at the bound and the program goes on.
-TEST_F(InterpreterTest, RunsNestedThroughLoadsStopAtTheBound) {
-  MakeCounter();
-  std::string self;
-  std::string close;
-  for (int i = 0; i < 40; i++) {
-    self += std::string("<Data>") + kCount + "<Check comp=\"==\" do=\"b\"/><b>";
-    close = "</b></Data>" + close;
-  }
-  PutRow("Self", self + "<Act><Load value=\"Self\"/></Act>" + close);
-  Run("<Act><Load value=\"Self\"/></Act>" + Show("after"));
-  EXPECT_GT(Counter(), 40);
-  EXPECT_LE(Counter(), kMaxRunDepth);
-  EXPECT_EQ(Texts{"after"}, Shown());
+const char kNestedTooDeep[] = "Error:The script was stopped: its blocks and "
+                              "loaded scripts were nested too deeply.";
+const char kTooManyRuns[] = "Error:The script was stopped: it ran too many "
+                            "blocks and loaded scripts.";
+
+// n start tags of name, each inside the one before; Close gives the n end
+// tags.
+std::string Nest(int n, const std::string &name) {
+  std::string text;
+  for (int i = 0; i < n; i++)
+    text += "<" + name + ">";
+  return text;
+}
+std::string Close(int n, const std::string &name) {
+  std::string text;
+  for (int i = 0; i < n; i++)
+    text += "</" + name + ">";
+  return text;
 }
 
-// Blocks or loads that run twice per level would run 2^depth times; the
-// runs of one outermost script are bounded, and the next script runs anew.
-TEST_F(InterpreterTest, BranchingRunsEndAtTheRunBound) {
+// Blocks that run twice at each of 60 levels would run 2^61 times.
+std::string Branching() {
   std::string blocks;
   std::string close;
   for (int i = 0; i < 60; i++) {
@@ -271,30 +277,145 @@ TEST_F(InterpreterTest, BranchingRunsEndAtTheRunBound) {
               "do=\"b\"/><b>";
     close += "</b></Data>";
   }
-  blocks += close;
-  PutRow("Twice", "<Act><Load value=\"Twice\"/><Load value=\"Twice\"/>"
-                  "</Act>");
-  const std::string scripts[] = {blocks, "<Act><Load value=\"Twice\"/></Act>"};
-  for (const std::string &script : scripts) {
-    ClearCapturedBoxes();
-    Run(script + Show("after"));
-    EXPECT_EQ(Texts{"after"}, Shown()) << "the outermost list goes on";
-    EXPECT_EQ(0, ui()->m_runDepth);
-    EXPECT_LE(ui()->m_runCount, kMaxRunsPerScript);
+  return blocks + close;
+}
+
+// A loop that loads itself and never ends by itself: each round adds a row,
+// runs one of two blocks and loads itself from a third. Whatever a round
+// does after loading adds a row to "ended". In the round that "$heavyAt"
+// names, the first block loads "Heavy" instead of running nothing.
+const char kEndlessRound[] =
+    "<Data><SQL act=\"add\" sql=\"INSERT INTO rounds VALUES ()\"/>"
+    "<Check A=\"#insertid\" comp=\"==\" B=\"$heavyAt\" do=\"heavy\" "
+    "else=\"light\"/>"
+    "<Check comp=\"==\" do=\"again\"/>"
+    "<heavy><Act><Load value=\"Heavy\"/></Act></heavy>"
+    "<light/>"
+    "<again><Act><Load value=\"Round\"/></Act>"
+    "<Data><SQL act=\"query\" sql=\"INSERT INTO ended VALUES (1)\"/></Data>"
+    "</again></Data>";
+
+// The heaviest steps there are: a form nested as deep as a text may, with
+// a control of every kind, and a box; its text's parse takes all the stack
+// a parse can.
+std::string HeavySteps() {
+  const int sizers = kMaxXmlDepth - 2; // below "Panel", above the controls
+  return "<Panel>" + Nest(sizers, "Sizer") +
+         "<Button title=\"b\"/><StaticText title=\"s\"/>"
+         "<TextCtrl style=\"32\"/><CheckBox/><ComboBox value=\"a b\"/>"
+         "<RadioButton/><Grid/>" +
+         Close(sizers, "Sizer") +
+         "</Panel><Act><Message title=\"heavy\" message=\"deep\"/></Act>"
+         "<Data><Set to=\"$heavyRan\" from=\"yes\" type=\"1\"/></Data>";
+}
+
+// The loop is cut where the stack's room ends, well past a thousand rounds
+// (two thousand nested runs): nothing after the cut runs, in any round nor
+// in the script that started the loop, one box says why, and the next
+// script runs as usual. Run again, the last round but one takes the
+// heaviest steps at the depth of the last round's run, and the program
+// still comes through.
+TEST_F(InterpreterTest, AnEndlessLoopIsCutWhereTheStackEnds) {
+  HangGuard guard(300, "the endless loop");
+  RawDb db(db_);
+  db.Exec("CREATE TABLE rounds (n INT AUTO_INCREMENT PRIMARY KEY) "
+          "ENGINE=MEMORY");
+  db.Exec("CREATE TABLE ended (n INT) ENGINE=MEMORY");
+  PutRow("Round", kEndlessRound);
+  PutRow("Heavy", HeavySteps());
+  const std::string start =
+      "<Act><Load value=\"Round\"/></Act>" + Show("after the loop");
+
+  Run("<Data><Set to=\"$heavyAt\" from=\"0\" type=\"1\"/></Data>" + start);
+  EXPECT_EQ(Texts{kNestedTooDeep}, Shown());
+  int rounds = std::stoi(*db.Query("SELECT COUNT(*) FROM rounds")[0][0]);
+  EXPECT_GE(rounds, 1000);
+  EXPECT_EQ("0", *db.Query("SELECT COUNT(*) FROM ended")[0][0]);
+  EXPECT_EQ(0, ui()->m_runDepth);
+  ClearCapturedBoxes();
+  Run(Show("next"));
+  EXPECT_EQ(Texts{"next"}, Shown());
+
+  ClearCapturedBoxes();
+  db.Exec("TRUNCATE TABLE rounds");
+  Run("<Data><Set to=\"$heavyAt\" from=\"" + std::to_string(rounds - 1) +
+      "\" type=\"1\"/></Data>" + start);
+  EXPECT_EQ((Texts{"heavy:deep", kNestedTooDeep}), Shown());
+  const char *heavyRan = ui()->GetVar("$heavyRan");
+  EXPECT_STREQ("yes", heavyRan != nullptr ? heavyRan : "(unset)");
+  EXPECT_EQ("0", *db.Query("SELECT COUNT(*) FROM ended")[0][0]);
+}
+
+// One script may run a million element lists: twenty thousand blocks from
+// one "Data" all run, while blocks that branch at every level are cut
+// within seconds, with nothing after the cut and one box that says why.
+TEST_F(InterpreterTest, ElementListsOfOneScriptAreBounded) {
+  std::string many = "<Data>";
+  for (int i = 0; i < 20010; i++)
+    many += "<Check comp=\"==\" do=\"b\"/>";
+  many += "<Check comp=\"==\" do=\"last\"/><b/><last>" + Show("last block") +
+          "</last></Data>";
+  Run(many);
+  EXPECT_EQ(Texts{"last block"}, Shown());
+
+  ClearCapturedBoxes();
+  {
+    HangGuard guard(120, "the branching blocks");
+    Run(Branching() + Show("after"));
   }
+  EXPECT_EQ(Texts{kTooManyRuns}, Shown());
+  EXPECT_EQ(0, ui()->m_runDepth);
+
   ClearCapturedBoxes();
   Run("<Data><Check comp=\"==\" do=\"b\"/><b>" + Show("fresh") + "</b></Data>");
   EXPECT_EQ(Texts{"fresh"}, Shown());
 }
 
-TEST_F(InterpreterTest, NoRunStartsBeyondTheRunDepth) {
-  ui()->m_runDepth = kMaxRunDepth;
-  Run(Show("too deep"));
-  EXPECT_TRUE(Shown().empty());
-  ui()->m_runDepth = 0;
-  Run(Show("again"));
-  EXPECT_EQ(Texts{"again"}, Shown());
-  EXPECT_EQ(0, ui()->m_runDepth);
+// A script that runs while a box of another is up (inside the box's event
+// loop) is a script of its own: a cut ends it and is reported when it ends,
+// and the other goes on. A script that runs while that "Error" box is up
+// runs as usual.
+TEST_F(InterpreterTest, AScriptRunInsideABoxIsCutOnItsOwn) {
+  const std::string cutShort = Branching() + Show("inner after");
+  BoxProbe probe([&](wxDialog *box) {
+    std::string title = box->GetTitle().utf8_string();
+    if (title == "outer")
+      ui()->RunScript(cutShort.c_str());
+    else if (title == "Error")
+      ui()->RunScript(Show("while the error shows").c_str());
+  });
+  Run("<Act><Message title=\"outer\" message=\"box\"/></Act>" +
+      Show("outer after"));
+  EXPECT_EQ((Texts{"while the error shows", kTooManyRuns, "outer:box",
+                   "outer after"}),
+            Shown());
+}
+
+// The "Error" box of a cut still belongs to the script that was cut: the
+// form that script removed stays while the event that ran it goes on, also
+// when another script runs and the toolkit is idle while the box is up.
+TEST_F(InterpreterTest, AFormRemovedByACutScriptOutlivesTheErrorBox) {
+  PutRow("Replace",
+         "<Panel><Button name=\"b\" title=\"New\"/></Panel>" + Branching());
+  Run("<Panel><Button name=\"b\" title=\"Go\" run=\"Replace\"/></Panel>");
+  auto *button =
+      static_cast<wxWindow *>(frame_->FindByName(frame_->m_controls, "b"));
+  ASSERT_NE(nullptr, button);
+  PumpUntil([&] { return button->IsShownOnScreen(); });
+  wxWindowID oldId = button->GetId();
+  bool oldDuringBox = false;
+  BoxProbe probe([&](wxDialog *box) {
+    if (box->GetTitle() != "Error")
+      return;
+    ui()->RunScript(Show("inside").c_str());
+    wxTheApp->ProcessIdle();
+    oldDuringBox = wxWindow::FindWindowById(oldId) != nullptr;
+  });
+  Click(button);
+  EXPECT_EQ((Texts{"inside", kTooManyRuns}), Shown());
+  EXPECT_TRUE(oldDuringBox) << "the old form went while its event ran";
+  Pump(100);
+  EXPECT_EQ(nullptr, wxWindow::FindWindowById(oldId));
 }
 
 TEST_F(InterpreterTest, RunScriptFileRunsAReadableFile) {

@@ -211,7 +211,8 @@ TEST_F(RegistryTest, GridReplacingItsOwnForm) {
 
 // Setting a value by kind: labels, texts, states from numbers; kinds
 // without a settable value stay as they are. A radio button cannot be
-// switched off by itself under GTK: its partner switches it off first.
+// switched off by itself under GTK, as the README says: its partner
+// switches it off first.
 TEST_F(RegistryTest, SetControlValueByKind) {
   Run("<Panel><Button name=\"b\" title=\"B\"/><StaticText name=\"s\" "
       "title=\"S\"/><TextCtrl name=\"t\" title=\"T\"/><CheckBox name=\"c\"/>"
@@ -248,6 +249,10 @@ TEST_F(RegistryTest, SetControlValueByKind) {
     frame_->SetValueByName(list, "r", c.text);
     EXPECT_EQ(c.on, Named<wxRadioButton>("r")->GetValue()) << shown;
   }
+  frame_->SetValueByName(list, "r", "1");
+  frame_->SetValueByName(list, "r", "0");
+  EXPECT_TRUE(Named<wxRadioButton>("r")->GetValue()) << "one stays on";
+  EXPECT_FALSE(Named<wxRadioButton>("r2")->GetValue());
   frame_->SetValueByName(list, "b", nullptr);
   EXPECT_EQ("", Named("b")->GetLabel()) << "null counts as empty";
 }
@@ -374,32 +379,53 @@ TEST_F(RegistryTest, TextFieldRunsOnEnterWithProcessEnter) {
   EXPECT_EQ("entered", frame_->GetTitle());
 }
 
-// A multi-line field takes Enter for itself: the key types its line break
-// and runs the field's script, if it has one.
-TEST_F(RegistryTest, MultiLineFieldRunsOnEnterAndKeepsTheLineBreak) {
-  PutRow("Entered", "<Act><SetTitle title=\"entered\"/></Act>");
-  Run("<Panel><TextCtrl name=\"memo\" style=\"32\" run=\"Entered\"/>"
-      "<TextCtrl name=\"quiet\" style=\"32\"/></Panel>");
-  Pump();
+// A multi-line field takes Enter for itself. With a script, Enter runs it
+// and types no line break: the field keeps what the script left in it (or,
+// when the script's row is missing, what the user typed). Without one, the
+// key types its line break. Real keys, as a user types them.
+TEST_F(RegistryTest, EnterInAMultiLineFieldLeavesWhatItsScriptLeft) {
+  PutRow("Empty", "<Act><Clear value=\"TextCtrl\"/></Act>");
+  PutRow("Fix", "<Object><Set type=\"1\" set=\"memo\" value=\"fixed\"/>"
+                "</Object>");
+  PutRow("Read", "<Object><Update type=\"1\"/></Object>");
+  struct Case {
+    const char *run; // the field's script; null for none
+    const char *field;
+    const char *read; // the "*memo" that the script read; null for none
+    const char *box;
+  } cases[] = {
+      {"Empty", "", nullptr, nullptr},
+      {"Fix", "fixed", nullptr, nullptr},
+      {"Read", "ab", "ab", nullptr},
+      {"nosuch", "ab", nullptr, "Error|Can't run order: nosuch"},
+      {nullptr, "ab\ncd", nullptr, nullptr},
+  };
   wxUIActionSimulator sim;
-  Named("quiet")->SetFocus();
-  Pump();
-  sim.Text("x");
-  sim.Char(WXK_RETURN);
-  sim.Text("y");
-  Pump(100);
-  EXPECT_EQ("x\ny", Named<wxTextCtrl>("quiet")->GetValue());
-  EXPECT_EQ("", frame_->GetTitle());
-
-  Named("memo")->SetFocus();
-  Pump();
-  sim.Text("ab");
-  sim.Char(WXK_RETURN);
-  sim.Text("cd");
-  Pump(100);
-  EXPECT_EQ("entered", frame_->GetTitle());
-  EXPECT_EQ("ab\ncd", Named<wxTextCtrl>("memo")->GetValue());
-  EXPECT_TRUE(CapturedBoxes().empty());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.run != nullptr ? c.run : "no script");
+    ClearCapturedBoxes();
+    kvlist_clear(frame_->m_starVars);
+    std::string run = c.run != nullptr ? std::string(" run=\"") + c.run + "\""
+                                       : std::string();
+    Run("<Panel><TextCtrl name=\"memo\" style=\"32\"" + run + "/></Panel>");
+    auto *memo = Named<wxTextCtrl>("memo");
+    ASSERT_NE(nullptr, memo);
+    memo->SetFocus();
+    PumpUntil([&] { return memo->HasFocus(); }, 2000);
+    sim.Text("ab");
+    sim.Char(WXK_RETURN);
+    Pump(100);
+    if (c.run == nullptr)
+      sim.Text("cd");
+    Pump(100);
+    EXPECT_EQ(wxString::FromUTF8(c.field), memo->GetValue());
+    const char *read = ui()->GetVar("*memo");
+    EXPECT_STREQ(c.read, read);
+    std::vector<std::string> boxes;
+    if (c.box != nullptr)
+      boxes.push_back(c.box);
+    EXPECT_EQ(boxes, BoxTexts());
+  }
 }
 
 TEST_F(RegistryTest, AppendValueKeepsEveryEntry) {

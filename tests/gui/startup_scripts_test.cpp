@@ -41,6 +41,23 @@ TEST_F(StartupScriptsTest, StopInIniEndsIniButNotLogin) {
   EXPECT_STREQ("ran", Var("$login"));
 }
 
+// "Ini" loads itself without end: the loads are cut where the stack's room
+// ends, the rest of "Ini" does not run, a box says why, and "Login" runs.
+TEST_F(StartupScriptsTest, ACutInIniIsReportedAndLoginRuns) {
+  PutRow("Ini", "<Act><Load value=\"Ini\"/><SetTitle title=\"not reached\"/>"
+                "</Act>");
+  PutRow("Login", "<Data><Set to=\"$login\" from=\"ran\" type=\"1\"/></Data>");
+  StartFrame();
+  ASSERT_EQ(1u, CapturedBoxes().size());
+  EXPECT_EQ("Error", CapturedBoxes()[0].caption);
+  EXPECT_EQ("The script was stopped: its blocks and loaded scripts were "
+            "nested too deeply.",
+            CapturedBoxes()[0].message);
+  EXPECT_EQ("", Title());
+  ASSERT_NE(nullptr, Var("$login"));
+  EXPECT_STREQ("ran", Var("$login"));
+}
+
 TEST_F(StartupScriptsTest, BoxesOfStartupScriptsComeBeforeTheWindowShows) {
   PutRow("Ini", "<Act><Message title=\"hello\" message=\"from ini\"/></Act>");
   PutRow("Login", "<Act><Message title=\"hello\" message=\"from login\"/>"
