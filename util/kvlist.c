@@ -216,28 +216,28 @@ void kvlist_print(const kvlist *list) {
       printf("name=%s value=%s\n", e->name, e->value);
 }
 
-/* Adds the pair of one line (without its line end), when it has a '='. */
-static void parse_line(kvlist *list, char *line) {
-  char *equals = strchr(line, '=');
+/* Appends the pair of the line from start to end (its line end dropped),
+   when it has a '='. */
+static void parse_line(kvlist *list, const char *start, const char *end) {
+  const char *equals = memchr(start, '=', (size_t)(end - start));
   if (equals == NULL)
     return;
-  *equals = '\0';
-  kvlist_append(list, line, equals + 1);
+  char *name = copy_span(start, (size_t)(equals - start));
+  char *value = copy_span(equals + 1, (size_t)(end - equals - 1));
+  link_entry(list, entry_owning(name, value));
 }
 
+/* The pieces are copied straight from the text: a working copy of a long
+   text would be a large block taken and given back on every call, which
+   makes the heap return its memory and fault it in again. */
 void kvlist_parse(kvlist *list, const char *text) {
   if (list == NULL || text == NULL)
     return;
-  char *buffer = safe_strdup(text);
-  char *line = buffer;
-  char *lf;
+  const char *line = text;
+  const char *lf;
   while ((lf = strchr(line, '\n')) != NULL) {
-    if (lf != line) {
-      char *end = (lf[-1] == '\r') ? lf - 1 : lf; /* one CR only */
-      *end = '\0';
-      parse_line(list, line);
-    }
+    if (lf != line)
+      parse_line(list, line, lf[-1] == '\r' ? lf - 1 : lf); /* one CR only */
     line = lf + 1;
   }
-  free(buffer);
 }
