@@ -33,6 +33,12 @@ AutoUI::AutoUI(KestrumFrame *frame)
   kvlist_new(&m_atVars);
   HashBuiltins();
   m_funArgs = static_cast<char **>(calloc(kFunArgCount, sizeof(char *)));
+  // Removed forms that had to wait go when the toolkit is idle, if no new
+  // removal has taken them before. The frame never deletes its interpreter.
+  frame->Bind(wxEVT_IDLE, [this](wxIdleEvent &event) {
+    ReleaseRetired();
+    event.Skip();
+  });
 }
 
 // Releases everything the interpreter owns; the frame, grid and combo box
@@ -75,8 +81,6 @@ int AutoUI::RunScript(const char *text) {
   // Element pointers handed to the handlers stay valid until the document
   // goes, also during nested runs.
   RunElements(document->FirstChildElement());
-  if (m_runDepth == 0)
-    ReleaseRetired();
   return 0;
 }
 
