@@ -168,6 +168,10 @@ static kvlist_entry *find_entry(const kvlist *list, const char *name) {
 void kvlist_clear(kvlist *list) {
   if (list == NULL)
     return;
+  /* The index, a large block, goes while the entries around it are still
+     held: given back after them, it would gather them all into one free
+     block that the heap returns to the system, to be faulted in again. */
+  drop_index(list);
   kvlist_entry *entry = list->head;
   while (entry != NULL) {
     kvlist_entry *next = entry->next;
@@ -178,7 +182,6 @@ void kvlist_clear(kvlist *list) {
   }
   list->head = list->tail = NULL;
   list->length = 0;
-  drop_index(list);
 }
 
 void kvlist_append(kvlist *list, const char *name, const char *value) {
