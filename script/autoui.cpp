@@ -54,11 +54,16 @@ AutoUI::~AutoUI() {
   FreeTable(&m_cells, m_cols, m_rows + 1);
 }
 
-// Parses a copy of text, readied for the parser, into document. The parser
-// keeps nothing of the copy, which goes before any element runs: nested
-// runs hold no copies, and the memory of a long script's copy serves its
-// next run.
+// Parses text into document. A text that the parser can take as it is
+// goes straight to it: a copy of a long script, taken and given back on
+// every run, made the heap return memory to the system and fault it in
+// again for the next document. Any other text is readied in a copy, which
+// goes before any element runs: the parser keeps nothing of it.
 static void ParseScript(const char *text, TiXmlDocument *document) {
+  if (XmlScriptIsReady(text, kMaxRunDepth)) {
+    document->Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+    return;
+  }
   size_t length = strlen(text);
   std::string buffer;
   buffer.reserve(length + kParsePadding);
