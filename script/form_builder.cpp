@@ -190,10 +190,10 @@ static void AppendItems(wxComboBox *combo, const char *value) {
 
 // --- The builder ---
 
-// The form panel of the frame that holds window, or null for a window
-// outside the frame's forms (a menu, a box).
+// The form panel of frame that holds object, or null for an object outside
+// the frame's forms (the menu of a menu entry, a box).
 static wxWindow *FormOf(wxWindow *frame, wxObject *object) {
-  wxWindow *window = wxDynamicCast(object, wxWindow);
+  wxWindow *window = dynamic_cast<wxWindow *>(object);
   while (window != nullptr && window->GetParent() != frame)
     window = window->GetParent();
   return window;

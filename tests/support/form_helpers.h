@@ -32,7 +32,7 @@ inline std::vector<ControlRecord *> Records(const RecordList *list) {
 inline int FormPanels(wxWindow *frame) {
   int panels = 0;
   for (wxWindow *child : frame->GetChildren())
-    panels += wxDynamicCast(child, wxPanel) != nullptr;
+    panels += dynamic_cast<wxPanel *>(child) != nullptr;
   return panels;
 }
 
