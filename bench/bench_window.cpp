@@ -1,4 +1,5 @@
-// bench_window.cpp - a 1 MB script run beside the parser's own parse, and a
+// bench_window.cpp - a 1 MB script run beside the parser doing the same work
+// with its own calls, and a
 // select of 100,000 rows listed into a grid beside a plain client's store,
 // copy and batched fill.
 #include <mysql.h>
@@ -6,6 +7,7 @@
 #include <string.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -44,21 +46,52 @@ const std::string &MegabyteScript() {
   return script;
 }
 
-void ParseTinyxml(benchmark::State &state) {
+// The steps of one "Data" element done with the parser's own calls: each
+// reads the attributes that the interpreter's step reads, "Set" keeps its
+// variable, "Check" compares and seeks the block it names, "SQL" finds no
+// act and sends nothing.
+void RunStepsRaw(TiXmlElement *data,
+                 std::unordered_map<std::string, std::string> *variables) {
+  for (TiXmlElement *step = data->FirstChildElement(); step != nullptr;
+       step = step->NextSiblingElement()) {
+    const char *name = step->Value();
+    if (strcmp(name, "Debug") == 0) {
+      benchmark::DoNotOptimize(atoi(step->Attribute("value")));
+    } else if (strcmp(name, "Set") == 0) {
+      int type = 0;
+      step->QueryIntAttribute("type", &type);
+      (*variables)[step->Attribute("to") + 1] = step->Attribute("from");
+    } else if (strcmp(name, "Check") == 0) {
+      const std::string &a = (*variables)[step->Attribute("A") + 1];
+      bool holds = strcmp(step->Attribute("comp"), "==") == 0 &&
+                   a == step->Attribute("B");
+      const char *block = step->Attribute(holds ? "do" : "else");
+      benchmark::DoNotOptimize(data->FirstChildElement(block));
+    } else if (strcmp(name, "SQL") == 0) {
+      benchmark::DoNotOptimize(step->Attribute("act"));
+    }
+  }
+}
+
+// The same work as the interpreter's run done raw: the parser's parse, the
+// steps walked with its calls, and the document deleted.
+void RunScriptTinyxml(benchmark::State &state) {
   const std::string &script = MegabyteScript();
-  for (auto _ : state) {
+  std::unordered_map<std::string, std::string> variables;
+  TimeSteadily(state, [&] {
     TiXmlDocument document;
     document.Parse(script.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    benchmark::DoNotOptimize(document.FirstChildElement());
-  }
+    for (TiXmlElement *data = document.FirstChildElement("Data");
+         data != nullptr; data = data->NextSiblingElement("Data"))
+      RunStepsRaw(data, &variables);
+  });
   state.SetBytesProcessed(state.iterations() * script.size());
 }
 
 void RunScriptKestrum(benchmark::State &state) {
   const std::string &script = MegabyteScript();
   AutoUI *ui = BenchFrame()->m_autoUI;
-  for (auto _ : state)
-    ui->RunScript(script.c_str());
+  TimeSteadily(state, [&] { ui->RunScript(script.c_str()); });
   state.SetBytesProcessed(state.iterations() * script.size());
 }
 
@@ -111,6 +144,13 @@ std::vector<char *> CopyCells(MYSQL_RES *result) {
   return cells;
 }
 
+// Frees the texts, then the vector's own block.
+void FreeCells(std::vector<char *> *cells) {
+  for (char *cell : *cells)
+    free(cell);
+  std::vector<char *>().swap(*cells);
+}
+
 // Rows of cols texts into a grid that already has that many rows.
 void FillGrid(wxGrid *grid, const std::vector<char *> &cells, int cols) {
   int rows = static_cast<int>(cells.size()) / cols;
@@ -136,10 +176,16 @@ void ListRaw(benchmark::State &state) {
   wxGrid *grid = new wxGrid(window, wxID_ANY);
   grid->CreateGrid(0, kGridCols);
   window->Show(true);
-  for (auto _ : state) {
+  // The grid has its rows from the untimed first run on: what is timed is
+  // listing into a grid that shows a list already, in both benchmarks. As
+  // the interpreter does, the cells of a list are kept until the next
+  // select.
+  std::vector<char *> cells;
+  TimeSteadily(state, [&] {
+    FreeCells(&cells);
     mysql_query(mysql, kGridSelect);
     MYSQL_RES *result = mysql_store_result(mysql);
-    std::vector<char *> cells = CopyCells(result);
+    cells = CopyCells(result);
     mysql_free_result(result);
     // Only the difference in rows is deleted or appended, as a careful
     // program would do when listing into a grid that has rows already.
@@ -150,9 +196,8 @@ void ListRaw(benchmark::State &state) {
       grid->AppendRows(rows - grid->GetNumberRows());
     FillGrid(grid, cells, kGridCols);
     grid->ForceRefresh();
-    for (char *cell : cells)
-      free(cell);
-  }
+  });
+  FreeCells(&cells);
   if (grid->GetNumberRows() != kGridRows)
     state.SkipWithError("the raw grid was not filled");
   window->Destroy();
@@ -168,8 +213,7 @@ void ListKestrum(benchmark::State &state) {
   std::string script = std::string("<Data><SQL act=\"select\" sql=\"") +
                        kGridSelect +
                        "\"/></Data><Grid><Get value=\"g\"/><AllList/></Grid>";
-  for (auto _ : state)
-    ui->RunScript(script.c_str());
+  TimeSteadily(state, [&] { ui->RunScript(script.c_str()); });
   if (ui->m_grid == nullptr || ui->m_grid->GetNumberRows() != kGridRows)
     state.SkipWithError("the grid was not filled");
 }
@@ -177,7 +221,7 @@ void ListKestrum(benchmark::State &state) {
 } // namespace
 
 void RegisterWindowBenchmarks() {
-  RegisterTimed("RunScript/tinyxml", ParseTinyxml);
+  RegisterTimed("RunScript/tinyxml", RunScriptTinyxml);
   RegisterTimed("RunScript/kestrum", RunScriptKestrum);
   RegisterTimed("AllList/raw", ListRaw);
   RegisterTimed("AllList/kestrum", ListKestrum);
