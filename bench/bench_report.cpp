@@ -185,6 +185,13 @@ private:
     auto [low, high] = std::minmax_element(all.begin(), all.end());
     return Format("+-%.0f%%", 50 * (*high - *low) / median);
   }
+  // The lowest and highest of a counter's repetitions.
+  static std::string Range(const std::vector<double> &all) {
+    if (all.size() < 2)
+      return "";
+    auto [low, high] = std::minmax_element(all.begin(), all.end());
+    return Format("(%.3g..%.3g)", *low, *high);
+  }
   std::string Spread(const std::string &key) const {
     return Has(key) ? Spread(samples_.at(key).seconds) : "";
   }
@@ -271,14 +278,29 @@ private:
         text += Duration(values[i]) + " " + Spread(key) + Faults(key) + ";";
       else
         text += Format("%.3g ", values[i]) +
-                Spread(CounterSamples(key, scaled.counter)) + ";";
+                Range(CounterSamples(key, scaled.counter)) + ";";
     }
     return text + Format(" spread=%.2f", SpreadOf(values));
   }
 
-  // Held flat: the spread stays within the target, or within the spread of
-  // the same work done raw where the memory that work touches makes that
-  // one larger.
+  // Our ratio to the raw work at each size over that at the smallest: how
+  // much more our own part of the cost grows than the raw work's.
+  static double RatioGrowth(const std::vector<double> &ours,
+                            const std::vector<double> &raw) {
+    double first = 0, growth = 0;
+    for (size_t i = 0; i < ours.size(); i++) {
+      if (ours[i] <= 0 || raw[i] <= 0)
+        return 0;
+      double ratio = ours[i] / raw[i];
+      first = i == 0 ? ratio : first;
+      growth = std::max(growth, ratio / first);
+    }
+    return growth;
+  }
+
+  // Held flat: the spread stays within the target; where the memory that
+  // the work touches makes a spread unavoidable, the same work done raw
+  // shows it, and our ratio to it may grow no more than the target.
   std::string ScaledText(const Scaled &scaled) const {
     std::vector<long> sizes = Sizes(scaled.family);
     bool floor = scaled.floor != nullptr && !Sizes(scaled.floor).empty();
@@ -292,12 +314,15 @@ private:
     if (floor)
       raw = Values(scaled, scaled.floor, sizes);
     double spread = SpreadOf(ours);
-    double allowed = std::max(scaled.target, floor ? SpreadOf(raw) : 0);
+    double growth = floor ? RatioGrowth(ours, raw) : 0;
+    bool met = (spread > 0 && spread <= scaled.target) ||
+               (growth > 0 && growth <= scaled.target);
     if (scaled.target > 0)
-      text += Format(floor ? " (target <= %.2f or the raw spread)"
+      text += Format(floor ? " (target: spread <= %.2f, or ratio growth <= "
+                             "%.2f)"
                            : " (target <= %.2f)",
-                     scaled.target) +
-              Verdict(spread > 0 && spread <= allowed);
+                     scaled.target, scaled.target) +
+              Verdict(met);
     text += "\n";
     if (!floor)
       return text;
@@ -306,7 +331,7 @@ private:
     for (size_t i = 0; i < sizes.size(); i++)
       text += " " + SizeName(sizes[i], scaled.unit) +
               Format(": %.2f", raw[i] > 0 ? ours[i] / raw[i] : 0);
-    return text + "\n";
+    return text + Format("; ratio growth=%.2f", growth) + "\n";
   }
 
   std::map<std::string, Samples> samples_;
