@@ -198,6 +198,14 @@ void kvlist_set(kvlist *list, const char *name, const char *value) {
     kvlist_append(list, name, value);
     return;
   }
+  /* Scripts set the same variables over and over: a text that fits in the
+     old one's block goes there (moved, since it may be that very text or
+     a part of it) instead of costing a block taken and one given back. */
+  size_t length = value != NULL ? strlen(value) : 0;
+  if (value != NULL && entry->value != NULL && length <= strlen(entry->value)) {
+    memmove(entry->value, value, length + 1);
+    return;
+  }
   /* Copy first: value may be the entry's own text. */
   char *copy = safe_strdup(value);
   free(entry->value);

@@ -43,6 +43,12 @@ std::vector<std::string> Entries(const kvlist *list) {
   return out;
 }
 
+// The value found for name, "<null>" for none.
+std::string Found(const kvlist *list, const char *name) {
+  const char *value = kvlist_get(list, name);
+  return value ? value : "<null>";
+}
+
 // A fresh folder under the system's temporary folder, removed with its files.
 class TempDir {
 public:
@@ -206,6 +212,37 @@ TEST(Kvlist, SetWithTheEntrysOwnValue) {
   EXPECT_STREQ("same text", kvlist_get(guard.list, "self"));
 }
 
+// Values set one after the other, shorter, longer, from a part of the old
+// text, null and back: each reads back whole, and a later entry of the same
+// name keeps its own.
+TEST(Kvlist, SetAgainAndAgainKeepsEachValueWhole) {
+  ListGuard guard;
+  kvlist_append(guard.list, "v", "first");
+  kvlist_append(guard.list, "v", "later");
+  const struct {
+    const char *set; // null: set null; "+N": the old text from offset N
+    const char *found;
+  } steps[] = {
+      {"short", "short"},
+      {"", ""},
+      {"longer than ever", "longer than ever"},
+      {"+7", "than ever"},
+      {"+0", "than ever"},
+      {nullptr, "<null>"},
+      {"back", "back"},
+  };
+  for (const auto &step : steps) {
+    const char *value = step.set;
+    if (value != nullptr && value[0] == '+')
+      value = kvlist_get(guard.list, "v") + atoi(value + 1);
+    kvlist_set(guard.list, "v", value);
+    EXPECT_EQ(step.found, Found(guard.list, "v"))
+        << "set " << (step.set ? step.set : "<null>");
+    EXPECT_STREQ("later", guard.list->head->next->value);
+  }
+  EXPECT_EQ(2u, Entries(guard.list).size());
+}
+
 TEST(Kvlist, NamesMatchByTextNotByHashAlone) {
   // "ab" and "bR" share the hash 672 hex.
   ASSERT_EQ(elf_hash("ab"), elf_hash("bR"));
@@ -313,11 +350,6 @@ private:
   std::vector<std::pair<std::string, std::string>> entries_;
   std::unordered_map<std::string, size_t> first_;
 };
-
-std::string Found(const kvlist *list, const char *name) {
-  const char *value = kvlist_get(list, name);
-  return value ? value : "<null>";
-}
 
 TEST(KvlistIndex, LongListsKeepTheMeaningOfAWalkFromTheHead) {
   // Names repeat, share hashes, are null or empty; values are null at
