@@ -47,10 +47,16 @@ private:
   long start_;
 };
 
-// Runs work once untimed, so that each repetition starts from the heap that
+// Hands back what the heap keeps free from the benchmarks that ran before,
+// so that none leaves the next one its scattered free blocks to fill.
+void ForgetEarlierHeap();
+
+// Starts from a heap with nothing left over from earlier benchmarks and
+// runs work once untimed, so that each repetition starts from the heap that
 // its own work leaves, whatever ran before it; then times work once per
 // iteration and counts the page faults of those runs.
 template <class Work> void TimeSteadily(benchmark::State &state, Work work) {
+  ForgetEarlierHeap();
   work();
   FaultCounter faults(state);
   for (auto _ : state)

@@ -124,6 +124,8 @@ FaultCounter::~FaultCounter() {
                          benchmark::Counter::kAvgIterations);
 }
 
+void ForgetEarlierHeap() { malloc_trim(0); }
+
 double HeapInUse() {
   struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd);

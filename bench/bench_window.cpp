@@ -221,8 +221,14 @@ void ListKestrum(benchmark::State &state) {
 } // namespace
 
 void RegisterWindowBenchmarks() {
-  RegisterTimed("RunScript/tinyxml", RunScriptTinyxml);
-  RegisterTimed("RunScript/kestrum", RunScriptKestrum);
+  // A run's heap holds some ten thousand blocks whose places differ from
+  // one repetition to the next, and the target leaves little room: more
+  // repetitions give both medians a steadier value.
+  const int scriptRepetitions = 15;
+  RegisterTimed("RunScript/tinyxml", RunScriptTinyxml)
+      ->Repetitions(scriptRepetitions);
+  RegisterTimed("RunScript/kestrum", RunScriptKestrum)
+      ->Repetitions(scriptRepetitions);
   RegisterTimed("AllList/raw", ListRaw);
   RegisterTimed("AllList/kestrum", ListKestrum);
 }
