@@ -32,6 +32,9 @@ enum : long {
   kLargeText = 16L << 20
 };
 
+// The minor page faults of the process so far.
+long MinorFaults();
+
 // While it lives, counts the minor page faults of the process and reports
 // them as the counter "faults", per iteration: a heap that gives memory
 // back to the system and takes it again shows there.

@@ -109,7 +109,7 @@ benchmark::internal::Benchmark *RegisterTimed(const char *name,
       benchmark::kMillisecond);
 }
 
-static long MinorFaults() {
+long MinorFaults() {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt;

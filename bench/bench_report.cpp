@@ -29,8 +29,21 @@ struct Pair {
 
 const Pair kPairs[] = {
     {"md5/kestrum", "md5/openssl", true, 0.9},
-    {"RunScript/kestrum", "RunScript/tinyxml", false, 1.1},
     {"AllList/kestrum", "AllList/raw", false, 0},
+};
+
+// A result timed in turns with the raw work, within one benchmark: the raw
+// time per run is its counter (milliseconds), and the ratio is the median of
+// the ratios of each repetition, both parts of which ran side by side.
+struct InTurns {
+  const char *ours;
+  const char *rawCounter;
+  const char *raw; // what the raw work is, for the text
+  double target;
+};
+
+const InTurns kInTurns[] = {
+    {"RunScript", "raw_ms", "the parser doing the same work", 1.1},
 };
 
 // A family measured at several sizes (its argument), whose time per unit
@@ -132,6 +145,9 @@ public:
     for (const Pair &pair : kPairs)
       if (Has(pair.ours) && Has(pair.raw))
         text += std::string(pair.ours) + ": " + PairText(pair) + "\n";
+    for (const InTurns &turns : kInTurns)
+      if (!CounterSamples(turns.ours, turns.rawCounter).empty())
+        text += std::string(turns.ours) + ": " + InTurnsText(turns) + "\n";
     for (const Scaled &scaled : kScaled)
       if (!Sizes(scaled.family).empty())
         text += ScaledText(scaled);
@@ -217,6 +233,25 @@ private:
     return text + "\n    ours " + Duration(ours) + " " + Spread(pair.ours) +
            Faults(pair.ours) + "; raw " + Duration(raw) + " " +
            Spread(pair.raw) + Faults(pair.raw);
+  }
+
+  std::string InTurnsText(const InTurns &turns) const {
+    const std::vector<double> &ours = samples_.at(turns.ours).seconds;
+    std::vector<double> raw = CounterSamples(turns.ours, turns.rawCounter);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < raw.size(); i++)
+      if (raw[i] > 0)
+        ratios.push_back(ours[i] / (raw[i] / 1e3));
+    double ratio = Median(ratios);
+    for (double &ms : raw)
+      ms /= 1e3;
+    return Format("time ratio=%.2f", ratio) + " of " + turns.raw +
+           Format(" (target <= %.2f)", turns.target) +
+           Verdict(ratio > 0 && ratio <= turns.target) + "\n    ours " +
+           Duration(Median(ours)) + " " + Spread(ours) + Faults(turns.ours) +
+           "; raw " + Duration(Median(raw)) + " " + Spread(raw) +
+           Format(", %.0f page faults/run", Counter(turns.ours, "raw_faults")) +
+           "; ratio " + Spread(ratios);
   }
 
   // The sizes at which family ran, in order.

@@ -1,11 +1,11 @@
-// bench_window.cpp - a 1 MB script run beside the parser doing the same work
-// with its own calls, and a
-// select of 100,000 rows listed into a grid beside a plain client's store,
-// copy and batched fill.
+// bench_window.cpp - a 1 MB script run in turns with the parser doing the
+// same work with its own calls, and a select of 100,000 rows listed into a
+// grid beside a plain client's store, copy and batched fill.
 #include <mysql.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,23 +75,63 @@ void RunStepsRaw(TiXmlElement *data,
 
 // The same work as the interpreter's run done raw: the parser's parse, the
 // steps walked with its calls, and the document deleted.
-void RunScriptTinyxml(benchmark::State &state) {
-  const std::string &script = MegabyteScript();
-  std::unordered_map<std::string, std::string> variables;
-  TimeSteadily(state, [&] {
-    TiXmlDocument document;
-    document.Parse(script.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    for (TiXmlElement *data = document.FirstChildElement("Data");
-         data != nullptr; data = data->NextSiblingElement("Data"))
-      RunStepsRaw(data, &variables);
-  });
-  state.SetBytesProcessed(state.iterations() * script.size());
+void RunRaw(const std::string &script,
+            std::unordered_map<std::string, std::string> *variables) {
+  TiXmlDocument document;
+  document.Parse(script.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  for (TiXmlElement *data = document.FirstChildElement("Data"); data != nullptr;
+       data = data->NextSiblingElement("Data"))
+    RunStepsRaw(data, variables);
 }
 
-void RunScriptKestrum(benchmark::State &state) {
+// One timed run: its seconds and page faults are added to the totals.
+struct Timed {
+  double seconds = 0;
+  long faults = 0;
+  template <class Work> void Add(Work work) {
+    long before = MinorFaults();
+    auto start = std::chrono::steady_clock::now();
+    work();
+    auto end = std::chrono::steady_clock::now();
+    seconds += std::chrono::duration<double>(end - start).count();
+    faults += MinorFaults() - before;
+  }
+};
+
+// The interpreter's run and the same work raw take turns, each timed on its
+// own: how fast the parser builds a document swings by half from one
+// stretch of time to the next on this machine, and where its ten thousand
+// blocks land in the heap depends on the runs before it, so the two are
+// only compared when timed side by side. Each iteration runs both, in
+// turns starting with one or the other; the time is ours, the raw work's
+// is the counter "raw_ms", both per iteration.
+void RunScriptInTurns(benchmark::State &state) {
   const std::string &script = MegabyteScript();
   AutoUI *ui = BenchFrame()->m_autoUI;
-  TimeSteadily(state, [&] { ui->RunScript(script.c_str()); });
+  std::unordered_map<std::string, std::string> variables;
+  auto ours = [&] { ui->RunScript(script.c_str()); };
+  auto raw = [&] { RunRaw(script, &variables); };
+  ForgetEarlierHeap();
+  raw();
+  ours();
+  Timed kestrum, tinyxml;
+  bool oursFirst = false;
+  for (auto _ : state) {
+    double before = kestrum.seconds;
+    if (oursFirst)
+      kestrum.Add(ours);
+    tinyxml.Add(raw);
+    if (!oursFirst)
+      kestrum.Add(ours);
+    oursFirst = !oursFirst;
+    state.SetIterationTime(kestrum.seconds - before);
+  }
+  auto perRun = [](double total) {
+    return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+  };
+  state.counters["raw_ms"] = perRun(tinyxml.seconds * 1e3);
+  state.counters["faults"] = perRun(static_cast<double>(kestrum.faults));
+  state.counters["raw_faults"] = perRun(static_cast<double>(tinyxml.faults));
   state.SetBytesProcessed(state.iterations() * script.size());
 }
 
@@ -221,14 +261,11 @@ void ListKestrum(benchmark::State &state) {
 } // namespace
 
 void RegisterWindowBenchmarks() {
-  // A run's heap holds some ten thousand blocks whose places differ from
-  // one repetition to the next, and the target leaves little room: more
-  // repetitions give both medians a steadier value.
-  const int scriptRepetitions = 15;
-  RegisterTimed("RunScript/tinyxml", RunScriptTinyxml)
-      ->Repetitions(scriptRepetitions);
-  RegisterTimed("RunScript/kestrum", RunScriptKestrum)
-      ->Repetitions(scriptRepetitions);
+  // The target leaves little room: more repetitions give a steadier median.
+  benchmark::RegisterBenchmark("RunScript", RunScriptInTurns)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(15);
   RegisterTimed("AllList/raw", ListRaw);
   RegisterTimed("AllList/kestrum", ListKestrum);
 }
