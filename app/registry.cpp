@@ -273,6 +273,7 @@ void KestrumFrame::OnRun(wxCommandEvent &event) {
   }
   // The script may replace the form or the menus, deleting the binding,
   // its RunData and the record with name: read nothing of them after this.
+  AutoUI::FormInUse inUse(m_autoUI, event.GetEventObject());
   m_autoUI->RunScript(text);
   free(text);
 }

@@ -1,11 +1,12 @@
 // bench.h - what the benchmark files share: the main frame running on the
-// private server, texts of a given size, and the names under which results
-// are paired with the raw work they stand for.
+// private server, texts of a given size, the page-fault counter, and the
+// names under which results are paired with the raw work they stand for.
 #ifndef KESTRUM_BENCH_H
 #define KESTRUM_BENCH_H
 
 #include <stddef.h>
 
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -30,5 +31,46 @@ enum : long {
   kMediumText = 1L << 20,
   kLargeText = 16L << 20
 };
+
+// The minor page faults of the process so far.
+long MinorFaults();
+
+// While it lives, counts the minor page faults of the process and reports
+// them as the counter "faults", per iteration: a heap that gives memory
+// back to the system and takes it again shows there.
+class FaultCounter {
+public:
+  explicit FaultCounter(benchmark::State &state);
+  ~FaultCounter();
+  FaultCounter(const FaultCounter &) = delete;
+  FaultCounter &operator=(const FaultCounter &) = delete;
+
+private:
+  benchmark::State &state_;
+  long start_;
+};
+
+// Hands back what the heap keeps free from the benchmarks that ran before,
+// so that none leaves the next one its scattered free blocks to fill.
+void ForgetEarlierHeap();
+
+// Starts from a heap with nothing left over from earlier benchmarks and
+// runs work once untimed, so that each repetition starts from the heap that
+// its own work leaves, whatever ran before it; then times work once per
+// iteration and counts the page faults of those runs.
+template <class Work> void TimeSteadily(benchmark::State &state, Work work) {
+  ForgetEarlierHeap();
+  work();
+  FaultCounter faults(state);
+  for (auto _ : state)
+    work();
+}
+
+// Bytes the C heap holds in use now, mapped blocks included.
+double HeapInUse();
+
+// The console reporter that prints each median with the range of its
+// repetitions, and every figure at the end (bench_report.cpp).
+std::unique_ptr<benchmark::BenchmarkReporter> NewFigureReporter();
 
 #endif

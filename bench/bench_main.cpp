@@ -1,13 +1,13 @@
 // bench_main.cpp - main() of the benchmark: starts the toolkit and the main
-// frame on a fresh database of the private server, runs the benchmarks and
-// prints each figure beside the raw work it stands for.
+// frame on a fresh database of the private server and runs the benchmarks
+// in shuffled repetitions; also the helpers that the benchmark files share.
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 
-#include <algorithm>
-#include <map>
-#include <ostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +23,7 @@
 
 void RegisterTextBenchmarks();
 void RegisterWindowBenchmarks();
+void RegisterFormBenchmarks();
 
 namespace {
 
@@ -62,160 +63,6 @@ void Pump() {
 KestrumFrame *frame = nullptr;
 std::string database;
 
-// A result paired with the raw work it stands for. A speed compares
-// throughput (ours over theirs), a time compares durations (ours over
-// theirs); a target of 0 means none was set.
-struct Pair {
-  const char *ours;
-  const char *raw;
-  bool speed;
-  double target;
-};
-
-const Pair kPairs[] = {
-    {"md5/kestrum", "md5/openssl", true, 0.9},
-    {"RunScript/kestrum", "RunScript/tinyxml", false, 1.1},
-    {"AllList/kestrum", "AllList/raw", false, 0},
-};
-
-// Families measured at the three text sizes, whose time per byte should
-// stay flat.
-const char *const kLinear[] = {"FillTemplate", "ExpandIncludes",
-                               "strlist_split", "kvlist_parse"};
-// The text builders are held to a flat time per byte; the splitter and the
-// settings parser make one heap block or more per piece, whose cost grows as
-// the heap outgrows the caches, so their spread is shown without a target.
-const char *const kHeldFlat[] = {"FillTemplate", "ExpandIncludes"};
-const double kSpreadTarget = 1.5;
-const long kSizes[] = {kSmallText, kMediumText, kLargeText};
-
-std::string Verdict(bool met) { return met ? "  met" : "  MISSED"; }
-
-std::string Format(const char *format, double a, double b = 0, double c = 0) {
-  char text[160];
-  snprintf(text, sizeof text, format, a, b, c);
-  return text;
-}
-
-// Prints only the medians (or the single runs), each labelled with its
-// ratio to the raw work or its time per byte, and a summary at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run> &runs) override {
-    std::vector<Run> shown;
-    for (Run run : runs) {
-      bool median =
-          run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      if (run.error_occurred || !(median || single)) {
-        if (run.error_occurred)
-          shown.push_back(run);
-        continue;
-      }
-      std::string key = Key(run);
-      seconds_[key] = run.GetAdjustedRealTime() /
-                      benchmark::GetTimeUnitMultiplier(run.time_unit);
-      run.report_label = Label(key);
-      shown.push_back(run);
-    }
-    ConsoleReporter::ReportRuns(shown);
-  }
-
-  void Finalize() override {
-    std::string text = "\n== Figures\n";
-    for (const Pair &pair : kPairs)
-      if (Has(pair.ours) && Has(pair.raw))
-        text += std::string(pair.ours) + ": " + PairText(pair) + "\n";
-    for (const char *family : kLinear)
-      if (Has(SizedKey(family, kLargeText)))
-        text += std::string(family) + ": " + SpreadText(family) + "\n";
-    GetOutputStream().write(text.data(), text.size());
-  }
-
-private:
-  static std::string Key(const Run &run) {
-    std::string key = run.run_name.function_name;
-    if (!run.run_name.args.empty())
-      key += "/" + run.run_name.args;
-    return key;
-  }
-  static std::string SizedKey(const char *family, long size) {
-    return std::string(family) + "/" + std::to_string(size);
-  }
-  bool Has(const std::string &key) const { return seconds_.count(key) != 0; }
-
-  std::string Label(const std::string &key) const {
-    for (const Pair &pair : kPairs)
-      if (key == pair.ours && Has(pair.raw))
-        return PairText(pair);
-    for (const char *family : kLinear)
-      for (long size : kSizes)
-        if (key == SizedKey(family, size))
-          return size == kLargeText ? SpreadText(family)
-                                    : NsPerByte(family, size);
-    return "";
-  }
-
-  double Ratio(const Pair &pair) const {
-    double ours = seconds_.at(pair.ours), raw = seconds_.at(pair.raw);
-    return pair.speed ? raw / ours : ours / raw;
-  }
-
-  std::string PairText(const Pair &pair) const {
-    double ratio = Ratio(pair);
-    std::string text =
-        Format(pair.speed ? "speed ratio=%.2f" : "time ratio=%.2f", ratio) +
-        " of " + pair.raw;
-    if (pair.target > 0) {
-      bool met = pair.speed ? ratio >= pair.target : ratio <= pair.target;
-      text += Format(pair.speed ? " (target >= %.2f)" : " (target <= %.2f)",
-                     pair.target) +
-              Verdict(met);
-    }
-    return text;
-  }
-
-  double PerByte(const char *family, long size) const {
-    auto found = seconds_.find(SizedKey(family, size));
-    return found != seconds_.end() ? found->second * 1e9 / size : 0;
-  }
-
-  std::string NsPerByte(const char *family, long size) const {
-    return Format("%.3f ns/byte", PerByte(family, size));
-  }
-
-  // Time per byte at every size, and the largest over the smallest.
-  std::string SpreadText(const char *family) const {
-    double low = 0, high = 0;
-    std::string text;
-    for (long size : kSizes) {
-      double perByte = PerByte(family, size);
-      if (perByte <= 0)
-        continue;
-      low = low == 0 ? perByte : std::min(low, perByte);
-      high = std::max(high, perByte);
-      text += Format("%.3f ", perByte);
-    }
-    double spread = low > 0 ? high / low : 0;
-    text = "ns/byte at 1K 1M 16M: " + text + Format("spread=%.2f", spread);
-    if (!HeldFlat(family))
-      return text;
-    return text + Format(" (target <= %.2f)", kSpreadTarget) +
-           Verdict(spread <= kSpreadTarget);
-  }
-
-  static bool HeldFlat(const char *family) {
-    for (const char *held : kHeldFlat)
-      if (strcmp(held, family) == 0)
-        return true;
-    return false;
-  }
-
-  std::map<std::string, double> seconds_; // per iteration, by key
-};
-
 // Makes the database, the settings file and the frame; false when the
 // frame could not connect.
 bool StartFrame() {
@@ -229,18 +76,24 @@ bool StartFrame() {
   return frame->m_autoUI != nullptr;
 }
 
-// Medians of five runs unless the command line says otherwise.
+// Unless the command line says otherwise, every benchmark runs six times,
+// its repetitions shuffled among those of all others, so that no figure
+// depends on what ran before it.
 std::vector<char *> WithDefaults(int argc, char **argv) {
-  static char repetitions[] = "--benchmark_repetitions=5";
-  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  static char repetitions[] = "--benchmark_repetitions=6";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
   std::vector<char *> args(argv, argv + argc);
-  bool given = false;
-  for (int i = 1; i < argc; i++)
-    given = given || strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  if (!given) {
-    args.insert(args.begin() + 1, aggregates);
-    args.insert(args.begin() + 1, repetitions);
+  bool repeated = false, ordered = false;
+  for (int i = 1; i < argc; i++) {
+    repeated = repeated || strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    ordered =
+        ordered ||
+        strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
   }
+  if (!repeated)
+    args.insert(args.begin() + 1, repetitions);
+  if (!ordered)
+    args.insert(args.begin() + 1, interleaving);
   args.push_back(nullptr);
   return args;
 }
@@ -254,6 +107,28 @@ benchmark::internal::Benchmark *RegisterTimed(const char *name,
                                               void (*fn)(benchmark::State &)) {
   return benchmark::RegisterBenchmark(name, fn)->UseRealTime()->Unit(
       benchmark::kMillisecond);
+}
+
+long MinorFaults() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+FaultCounter::FaultCounter(benchmark::State &state)
+    : state_(state), start_(MinorFaults()) {}
+
+FaultCounter::~FaultCounter() {
+  state_.counters["faults"] =
+      benchmark::Counter(static_cast<double>(MinorFaults() - start_),
+                         benchmark::Counter::kAvgIterations);
+}
+
+void ForgetEarlierHeap() { malloc_trim(0); }
+
+double HeapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 std::string Repeated(const std::string &unit, size_t size) {
@@ -288,8 +163,10 @@ int main(int argc, char **argv) {
     if (StartFrame()) {
       RegisterTextBenchmarks();
       RegisterWindowBenchmarks();
-      RatioReporter reporter;
-      benchmark::RunSpecifiedBenchmarks(&reporter);
+      RegisterFormBenchmarks();
+      std::unique_ptr<benchmark::BenchmarkReporter> reporter =
+          NewFigureReporter();
+      benchmark::RunSpecifiedBenchmarks(reporter.get());
     } else {
       fprintf(stderr, "bench: the frame did not connect\n");
       rc = 1;

@@ -1,11 +1,14 @@
-// bench_texts.cpp - the digest beside OpenSSL's, and the text builders and
-// splitters at 1 KB, 1 MB and 16 MB, whose time per byte should not grow.
+// bench_texts.cpp - the digest beside OpenSSL's; the text builders and
+// splitters at 1 KB, 1 MB and 16 MB, whose time per byte should not grow,
+// the splitters beside their layout built raw; and variables set by the
+// thousand, whose time per name should not grow.
 #include <stdlib.h>
 #include <string.h>
 
 #include <chrono>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -105,30 +108,156 @@ void ExpandIncludesText(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+const char kWords[] = "alpha beta gamma delta ";
+
 void SplitWords(benchmark::State &state) {
-  std::string text = Repeated("alpha beta gamma delta ", state.range(0));
-  for (auto _ : state) {
+  std::string text = Repeated(kWords, state.range(0));
+  TimeSteadily(state, [&] {
     strlist *list = nullptr;
     int32_t count = 0;
     char **tokens = strlist_split(&list, text.c_str(), ' ', '\r', &count);
     benchmark::DoNotOptimize(tokens);
     free(tokens);
     strlist_free(&list);
-  }
+  });
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The splitter's layout built raw: a node and a text block per token, and
+// an array of pointers to the texts, freed in the same order.
+struct RawNode {
+  RawNode *next;
+  char *text;
+  int32_t length;
+};
+
+RawNode *RawSplit(const char *text, size_t *count) {
+  RawNode *head = nullptr, **link = &head;
+  *count = 0;
+  for (const char *p = text; *p != '\0';) {
+    size_t length = strcspn(p, " ");
+    if (length > 0) {
+      RawNode *node = static_cast<RawNode *>(malloc(sizeof(RawNode)));
+      node->text = strndup(p, length);
+      node->length = static_cast<int32_t>(length);
+      node->next = nullptr;
+      *link = node;
+      link = &node->next;
+      ++*count;
+    }
+    p += length + (p[length] != '\0');
+  }
+  return head;
+}
+
+void SplitWordsRaw(benchmark::State &state) {
+  std::string text = Repeated(kWords, state.range(0));
+  TimeSteadily(state, [&] {
+    size_t count = 0;
+    RawNode *head = RawSplit(text.c_str(), &count);
+    char **tokens = static_cast<char **>(malloc(count * sizeof(char *)));
+    size_t i = 0;
+    for (RawNode *node = head; node != nullptr; node = node->next)
+      tokens[i++] = node->text;
+    benchmark::DoNotOptimize(tokens);
+    free(tokens);
+    while (head != nullptr) {
+      RawNode *next = head->next;
+      free(head->text);
+      free(head);
+      head = next;
+    }
+  });
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+const char kSettingsLine[] = "name17=value of seventeen\n";
+
 void ParseSettings(benchmark::State &state) {
-  std::string text = Repeated("name17=value of seventeen\n", state.range(0));
-  for (auto _ : state) {
+  std::string text = Repeated(kSettingsLine, state.range(0));
+  TimeSteadily(state, [&] {
     kvlist *list = nullptr;
     kvlist_new(&list);
     kvlist_parse(list, text.c_str());
     benchmark::DoNotOptimize(list->head);
     kvlist_clear(list);
     free(list);
-  }
+  });
   state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The settings parser's layout built raw: per line an entry with the hash
+// of its name and copies of name and value, linked in order.
+struct RawEntry {
+  RawEntry *next;
+  uint32_t hash;
+  char *name;
+  char *value;
+};
+
+void ParseSettingsRaw(benchmark::State &state) {
+  std::string text = Repeated(kSettingsLine, state.range(0));
+  TimeSteadily(state, [&] {
+    RawEntry *head = nullptr, **link = &head;
+    for (const char *line = text.c_str(), *lf; (lf = strchr(line, '\n'));
+         line = lf + 1) {
+      const char *equals =
+          static_cast<const char *>(memchr(line, '=', lf - line));
+      if (equals == nullptr)
+        continue;
+      RawEntry *entry = static_cast<RawEntry *>(malloc(sizeof(RawEntry)));
+      entry->name = strndup(line, equals - line);
+      entry->value = strndup(equals + 1, lf - equals - 1);
+      entry->hash = elf_hash(entry->name);
+      entry->next = nullptr;
+      *link = entry;
+      link = &entry->next;
+    }
+    benchmark::DoNotOptimize(head);
+    while (head != nullptr) {
+      RawEntry *next = head->next;
+      free(head->name);
+      free(head->value);
+      free(head);
+      head = next;
+    }
+  });
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// Names "@v0" onwards, as scripts set them.
+std::vector<std::string> VariableNames(long count) {
+  std::vector<std::string> names;
+  for (long i = 0; i < count; i++)
+    names.push_back("@v" + std::to_string(i));
+  return names;
+}
+
+// Sets that many distinct variables, reads each back, and empties the
+// scope again.
+void SetVariables(benchmark::State &state) {
+  AutoUI *ui = BenchFrame()->m_autoUI;
+  std::vector<std::string> names = VariableNames(state.range(0));
+  TimeSteadily(state, [&] {
+    for (const std::string &name : names)
+      ui->SetVar(name.c_str(), "a value", 1);
+    for (const std::string &name : names)
+      benchmark::DoNotOptimize(ui->GetVar(name.c_str()));
+    kvlist_clear(ui->m_atVars);
+  });
+}
+
+// The same names and values in the standard library's hash map.
+void SetVariablesRaw(benchmark::State &state) {
+  std::vector<std::string> names = VariableNames(state.range(0));
+  std::unordered_map<std::string, std::string> scope;
+  TimeSteadily(state, [&] {
+    for (const std::string &name : names)
+      scope[name.c_str() + 1] = "a value";
+    for (const std::string &name : names)
+      benchmark::DoNotOptimize(scope.find(name.c_str() + 1));
+    scope.clear();
+  });
 }
 
 // Registers fn at the three text sizes; each run's time is per text.
@@ -140,6 +269,16 @@ benchmark::internal::Benchmark *Sized(const char *name,
       ->Arg(kLargeText);
 }
 
+// Registers fn at the numbers of variables measured.
+void Counted(const char *name, void (*fn)(benchmark::State &)) {
+  benchmark::RegisterBenchmark(name, fn)
+      ->Arg(2000)
+      ->Arg(40000)
+      ->Arg(100000)
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
+}
+
 } // namespace
 
 void RegisterTextBenchmarks() {
@@ -147,6 +286,10 @@ void RegisterTextBenchmarks() {
   RegisterTimed("md5/kestrum", DigestKestrum);
   Sized("FillTemplate", FillTemplateLiteral)->UseRealTime();
   Sized("ExpandIncludes", ExpandIncludesText)->UseManualTime();
-  Sized("strlist_split", SplitWords)->UseRealTime();
-  Sized("kvlist_parse", ParseSettings)->UseRealTime();
+  Sized("strlist_split/kestrum", SplitWords)->UseRealTime();
+  Sized("strlist_split/raw", SplitWordsRaw)->UseRealTime();
+  Sized("kvlist_parse/kestrum", ParseSettings)->UseRealTime();
+  Sized("kvlist_parse/raw", ParseSettingsRaw)->UseRealTime();
+  Counted("Variables/kestrum", SetVariables);
+  Counted("Variables/raw", SetVariablesRaw);
 }

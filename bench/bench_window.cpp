@@ -1,11 +1,13 @@
-// bench_window.cpp - a 1 MB script run beside the parser's own parse, and a
-// select of 100,000 rows listed into a grid beside a plain client's store,
-// copy and batched fill.
+// bench_window.cpp - a 1 MB script run in turns with the parser doing the
+// same work with its own calls, and a select of 100,000 rows listed into a
+// grid beside a plain client's store, copy and batched fill.
 #include <mysql.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -44,21 +46,92 @@ const std::string &MegabyteScript() {
   return script;
 }
 
-void ParseTinyxml(benchmark::State &state) {
-  const std::string &script = MegabyteScript();
-  for (auto _ : state) {
-    TiXmlDocument document;
-    document.Parse(script.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    benchmark::DoNotOptimize(document.FirstChildElement());
+// The steps of one "Data" element done with the parser's own calls: each
+// reads the attributes that the interpreter's step reads, "Set" keeps its
+// variable, "Check" compares and seeks the block it names, "SQL" finds no
+// act and sends nothing.
+void RunStepsRaw(TiXmlElement *data,
+                 std::unordered_map<std::string, std::string> *variables) {
+  for (TiXmlElement *step = data->FirstChildElement(); step != nullptr;
+       step = step->NextSiblingElement()) {
+    const char *name = step->Value();
+    if (strcmp(name, "Debug") == 0) {
+      benchmark::DoNotOptimize(atoi(step->Attribute("value")));
+    } else if (strcmp(name, "Set") == 0) {
+      int type = 0;
+      step->QueryIntAttribute("type", &type);
+      (*variables)[step->Attribute("to") + 1] = step->Attribute("from");
+    } else if (strcmp(name, "Check") == 0) {
+      const std::string &a = (*variables)[step->Attribute("A") + 1];
+      bool holds = strcmp(step->Attribute("comp"), "==") == 0 &&
+                   a == step->Attribute("B");
+      const char *block = step->Attribute(holds ? "do" : "else");
+      benchmark::DoNotOptimize(data->FirstChildElement(block));
+    } else if (strcmp(name, "SQL") == 0) {
+      benchmark::DoNotOptimize(step->Attribute("act"));
+    }
   }
-  state.SetBytesProcessed(state.iterations() * script.size());
 }
 
-void RunScriptKestrum(benchmark::State &state) {
+// The same work as the interpreter's run done raw: the parser's parse, the
+// steps walked with its calls, and the document deleted.
+void RunRaw(const std::string &script,
+            std::unordered_map<std::string, std::string> *variables) {
+  TiXmlDocument document;
+  document.Parse(script.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  for (TiXmlElement *data = document.FirstChildElement("Data"); data != nullptr;
+       data = data->NextSiblingElement("Data"))
+    RunStepsRaw(data, variables);
+}
+
+// One timed run: its seconds and page faults are added to the totals.
+struct Timed {
+  double seconds = 0;
+  long faults = 0;
+  template <class Work> void Add(Work work) {
+    long before = MinorFaults();
+    auto start = std::chrono::steady_clock::now();
+    work();
+    auto end = std::chrono::steady_clock::now();
+    seconds += std::chrono::duration<double>(end - start).count();
+    faults += MinorFaults() - before;
+  }
+};
+
+// The interpreter's run and the same work raw take turns, each timed on its
+// own: how fast the parser builds a document swings by half from one
+// stretch of time to the next on this machine, and where its ten thousand
+// blocks land in the heap depends on the runs before it, so the two are
+// only compared when timed side by side. Each iteration runs both, in
+// turns starting with one or the other; the time is ours, the raw work's
+// is the counter "raw_ms", both per iteration.
+void RunScriptInTurns(benchmark::State &state) {
   const std::string &script = MegabyteScript();
   AutoUI *ui = BenchFrame()->m_autoUI;
-  for (auto _ : state)
-    ui->RunScript(script.c_str());
+  std::unordered_map<std::string, std::string> variables;
+  auto ours = [&] { ui->RunScript(script.c_str()); };
+  auto raw = [&] { RunRaw(script, &variables); };
+  ForgetEarlierHeap();
+  raw();
+  ours();
+  Timed kestrum, tinyxml;
+  bool oursFirst = false;
+  for (auto _ : state) {
+    double before = kestrum.seconds;
+    if (oursFirst)
+      kestrum.Add(ours);
+    tinyxml.Add(raw);
+    if (!oursFirst)
+      kestrum.Add(ours);
+    oursFirst = !oursFirst;
+    state.SetIterationTime(kestrum.seconds - before);
+  }
+  auto perRun = [](double total) {
+    return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+  };
+  state.counters["raw_ms"] = perRun(tinyxml.seconds * 1e3);
+  state.counters["faults"] = perRun(static_cast<double>(kestrum.faults));
+  state.counters["raw_faults"] = perRun(static_cast<double>(tinyxml.faults));
   state.SetBytesProcessed(state.iterations() * script.size());
 }
 
@@ -111,6 +184,13 @@ std::vector<char *> CopyCells(MYSQL_RES *result) {
   return cells;
 }
 
+// Frees the texts, then the vector's own block.
+void FreeCells(std::vector<char *> *cells) {
+  for (char *cell : *cells)
+    free(cell);
+  std::vector<char *>().swap(*cells);
+}
+
 // Rows of cols texts into a grid that already has that many rows.
 void FillGrid(wxGrid *grid, const std::vector<char *> &cells, int cols) {
   int rows = static_cast<int>(cells.size()) / cols;
@@ -136,10 +216,16 @@ void ListRaw(benchmark::State &state) {
   wxGrid *grid = new wxGrid(window, wxID_ANY);
   grid->CreateGrid(0, kGridCols);
   window->Show(true);
-  for (auto _ : state) {
+  // The grid has its rows from the untimed first run on: what is timed is
+  // listing into a grid that shows a list already, in both benchmarks. As
+  // the interpreter does, the cells of a list are kept until the next
+  // select.
+  std::vector<char *> cells;
+  TimeSteadily(state, [&] {
+    FreeCells(&cells);
     mysql_query(mysql, kGridSelect);
     MYSQL_RES *result = mysql_store_result(mysql);
-    std::vector<char *> cells = CopyCells(result);
+    cells = CopyCells(result);
     mysql_free_result(result);
     // Only the difference in rows is deleted or appended, as a careful
     // program would do when listing into a grid that has rows already.
@@ -150,9 +236,8 @@ void ListRaw(benchmark::State &state) {
       grid->AppendRows(rows - grid->GetNumberRows());
     FillGrid(grid, cells, kGridCols);
     grid->ForceRefresh();
-    for (char *cell : cells)
-      free(cell);
-  }
+  });
+  FreeCells(&cells);
   if (grid->GetNumberRows() != kGridRows)
     state.SkipWithError("the raw grid was not filled");
   window->Destroy();
@@ -168,8 +253,7 @@ void ListKestrum(benchmark::State &state) {
   std::string script = std::string("<Data><SQL act=\"select\" sql=\"") +
                        kGridSelect +
                        "\"/></Data><Grid><Get value=\"g\"/><AllList/></Grid>";
-  for (auto _ : state)
-    ui->RunScript(script.c_str());
+  TimeSteadily(state, [&] { ui->RunScript(script.c_str()); });
   if (ui->m_grid == nullptr || ui->m_grid->GetNumberRows() != kGridRows)
     state.SkipWithError("the grid was not filled");
 }
@@ -177,8 +261,11 @@ void ListKestrum(benchmark::State &state) {
 } // namespace
 
 void RegisterWindowBenchmarks() {
-  RegisterTimed("RunScript/tinyxml", ParseTinyxml);
-  RegisterTimed("RunScript/kestrum", RunScriptKestrum);
+  // The target leaves little room: more repetitions give a steadier median.
+  benchmark::RegisterBenchmark("RunScript", RunScriptInTurns)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(15);
   RegisterTimed("AllList/raw", ListRaw);
   RegisterTimed("AllList/kestrum", ListKestrum);
 }

@@ -34,6 +34,12 @@ AutoUI::AutoUI(KestrumFrame *frame)
   kvlist_new(&m_atVars);
   HashBuiltins();
   m_funArgs = static_cast<char **>(calloc(kFunArgCount, sizeof(char *)));
+  // Removed forms that had to wait go when the toolkit is idle, if no new
+  // removal has taken them before. The frame never deletes its interpreter.
+  frame->Bind(wxEVT_IDLE, [this](wxIdleEvent &event) {
+    ReleaseRetired();
+    event.Skip();
+  });
 }
 
 // Releases everything the interpreter owns; the frame, grid and combo box
@@ -49,11 +55,16 @@ AutoUI::~AutoUI() {
   FreeTable(&m_cells, m_cols, m_rows + 1);
 }
 
-// Parses a copy of text, readied for the parser, into document. The parser
-// keeps nothing of the copy, which goes before any element runs: nested
-// runs hold no copies, and the memory of a long script's copy serves its
-// next run.
+// Parses text into document. A text that the parser can take as it is
+// goes straight to it: a copy of a long script, taken and given back on
+// every run, made the heap return memory to the system and fault it in
+// again for the next document. Any other text is readied in a copy, which
+// goes before any element runs: the parser keeps nothing of it.
 static void ParseScript(const char *text, TiXmlDocument *document) {
+  if (XmlScriptIsReady(text, kMaxXmlDepth)) {
+    document->Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+    return;
+  }
   size_t length = strlen(text);
   std::string buffer;
   buffer.reserve(length + kParsePadding);

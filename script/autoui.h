@@ -13,6 +13,7 @@
 class KestrumFrame;
 class myGrid;
 class wxComboBox;
+class wxObject;
 class wxSizer;
 class wxWindow;
 class TiXmlElement;
@@ -94,12 +95,26 @@ public:
 
   // Form builder (form_builder.cpp).
   // Removes the current form: its bindings, records and every pointer of
-  // the interpreter into it at once; its panel leaves the frame hidden and
-  // is deleted once the script and the event that ran it are over.
+  // the interpreter into it, and its panel, at once; a panel in use (see
+  // FormInUse) leaves the frame's layout hidden and is deleted later.
   void RemoveForm();
-  // Hands the panels of removed forms to the toolkit, which deletes them
-  // when it is next idle; called when the outermost script has ended.
+  // Deletes the panels of removed forms that are no longer in use; run at
+  // every removal and when the toolkit is idle.
   void ReleaseRetired();
+  // While one lives, the form that holds source (a control whose event is
+  // running a script) is in use: the toolkit is inside that control's
+  // signal, so the form is not deleted before the event is over.
+  class FormInUse {
+  public:
+    FormInUse(AutoUI *ui, wxObject *source);
+    ~FormInUse();
+    FormInUse(const FormInUse &) = delete;
+    FormInUse &operator=(const FormInUse &) = delete;
+
+  private:
+    AutoUI *m_ui;
+    wxWindow *m_form; // null when source is in no form
+  };
   void BuildSizer(TiXmlElement *element, wxSizer *sizer);
   void CreateControl(TiXmlElement *element, wxSizer *sizer, int type);
 
@@ -136,7 +151,8 @@ public:
   int32_t m_runDepth;    // element lists running now, nested
   int32_t m_runCount;    // element lists started in the running script
   int32_t m_cut;         // RunCut: the bound that cut the running script
-  std::vector<wxWindow *> m_retired; // panels of removed forms, to delete
+  std::vector<wxWindow *> m_retired;    // removed form panels, to delete
+  std::vector<wxWindow *> m_formsInUse; // forms whose control runs a script
 };
 
 #endif

@@ -5,8 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <tinyxml.h>
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -189,39 +191,70 @@ static void AppendItems(wxComboBox *combo, const char *value) {
 
 // --- The builder ---
 
+// The form panel of frame that holds object, or null for an object outside
+// the frame's forms (the menu of a menu entry, a box).
+static wxWindow *FormOf(wxWindow *frame, wxObject *object) {
+  wxWindow *window = dynamic_cast<wxWindow *>(object);
+  while (window != nullptr && window->GetParent() != frame)
+    window = window->GetParent();
+  return window;
+}
+
+AutoUI::FormInUse::FormInUse(AutoUI *ui, wxObject *source)
+    : m_ui(ui), m_form(FormOf(ui->m_frame, source)) {
+  if (m_form != nullptr)
+    m_ui->m_formsInUse.push_back(m_form);
+}
+
+AutoUI::FormInUse::~FormInUse() {
+  // The toolkit may still be inside the control's signal: the form goes at
+  // the next removal or idle time, not here.
+  if (m_form != nullptr)
+    m_ui->m_formsInUse.pop_back();
+}
+
+static bool Holds(const std::vector<wxWindow *> &windows, wxWindow *window) {
+  return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
 void AutoUI::RemoveForm() {
   KestrumFrame *frame = m_frame;
   m_grid = nullptr;
   m_combo = nullptr;
   frame->UnbindEvents(frame->m_controls);
   frame->FreeRecords(frame->m_controls);
+  ReleaseRetired();
   wxPanel *panel = frame->m_panel;
   if (panel == nullptr)
     return;
   frame->m_panel = nullptr;
-  // Hidden at once: the old form vanishes, and the focus leaves it while
-  // its controls are whole.
+  // Hidden first: the old form vanishes, and the focus leaves it while its
+  // controls are whole.
   panel->Hide();
   frame->m_sizer->Detach(panel);
-  // The script may be running inside a signal of one of the panel's own
-  // controls (a combo box's "changed", a grid's click), and the toolkit
-  // goes on using that control after the script returns: the panel is
-  // deleted later (ReleaseRetired). Nothing is bound to its controls now.
-  m_retired.push_back(panel);
+  // A control of this form may be running the script, inside its own
+  // signal (a combo box's "changed", a grid's click), and the toolkit goes
+  // on using that control after the script returns: such a form waits.
+  // Any other goes at once, so that the frame never holds more than the
+  // forms in use beside the current one. Nothing is bound to it now.
+  if (Holds(m_formsInUse, panel))
+    m_retired.push_back(panel);
+  else
+    delete panel;
 }
 
-// The toolkit deletes what it was handed when it is next idle. A message
-// box of a running script runs an event loop, with idle time, inside the
-// very event that started the script: so nothing is handed over before the
-// outermost script has ended.
+// A message box of a running script runs an event loop, with idle time,
+// inside the very event that started the script: a form whose control is
+// still in use stays until its event is over.
 void AutoUI::ReleaseRetired() {
+  size_t kept = 0;
   for (wxWindow *window : m_retired) {
-    if (wxTheApp != nullptr)
-      wxTheApp->ScheduleForDestruction(window);
+    if (Holds(m_formsInUse, window))
+      m_retired[kept++] = window;
     else
       delete window;
   }
-  m_retired.clear();
+  m_retired.resize(kept);
 }
 
 // Replaces the current form by the one that element describes and binds

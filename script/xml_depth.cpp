@@ -103,8 +103,12 @@ const ByteTables &TablesFor(TiXmlEncoding encoding) {
 
 class Scanner {
 public:
-  Scanner(char *text, int maxDepth);
+  // Blanks in writable, when given, what it finds to blank in text (the
+  // same text); without it the scan only reads.
+  Scanner(const char *text, char *writable, int maxDepth);
   size_t Run();
+  // Whether the scan found text to blank or a tag to cut at.
+  bool FoundChanges() const { return blanks_ || cut_ != nullptr; }
 
 private:
   void UseEncoding(TiXmlEncoding encoding);
@@ -128,7 +132,10 @@ private:
   const char *BlankText(const char *p);
   void ReadEncoding(const char *declaration);
 
-  char *text_;
+  const char *text_;
+  const char *end_; // the NUL of text_
+  char *writable_;  // text_ itself, or null for a scan that only reads
+  bool blanks_;     // text outside elements was found
   int maxDepth_;
   TiXmlEncoding encoding_;
   const char *cut_;     // the start tag too deep, or null
@@ -136,8 +143,9 @@ private:
   std::vector<OpenElement> open_;
 };
 
-Scanner::Scanner(char *text, int maxDepth)
-    : text_(text), maxDepth_(maxDepth), encoding_(TIXML_ENCODING_UNKNOWN),
+Scanner::Scanner(const char *text, char *writable, int maxDepth)
+    : text_(text), end_(text + strlen(text)), writable_(writable),
+      blanks_(false), maxDepth_(maxDepth), encoding_(TIXML_ENCODING_UNKNOWN),
       cut_(nullptr), t_(nullptr) {
   // Without a declaration only a byte order mark makes the text UTF-8.
   bool bom = strncmp(text, "\xEF\xBB\xBF", 3) == 0;
@@ -208,10 +216,11 @@ const char *Scanner::ReadTo(const char *p, char end) const {
   const unsigned char *stops = t_->stops;
   const unsigned char *steps = text ? t_->textSteps : t_->valueSteps;
   for (;;) {
-    // Most bytes need no closer look: four at a time, then one by one.
-    while (((stops[Byte(p[0])] | stops[Byte(p[1])] | stops[Byte(p[2])] |
-             stops[Byte(p[3])]) &
-            stop) == 0)
+    // Most bytes need no closer look: four at a time while all four lie
+    // before the NUL, then one by one.
+    while (p + 3 < end_ && ((stops[Byte(p[0])] | stops[Byte(p[1])] |
+                             stops[Byte(p[2])] | stops[Byte(p[3])]) &
+                            stop) == 0)
       p += 4;
     while ((stops[Byte(*p)] & stop) == 0)
       p++;
@@ -400,8 +409,11 @@ const char *Scanner::WalkElement(const char *p) {
 // parser could not read stays, and the parser ends at it.
 const char *Scanner::BlankText(const char *p) {
   const char *end = SkipText(p);
-  if (end != nullptr)
-    memset(text_ + (p - text_), ' ', end - p);
+  if (end != nullptr) {
+    blanks_ = true;
+    if (writable_ != nullptr)
+      memset(writable_ + (p - text_), ' ', end - p);
+  }
   return end;
 }
 
@@ -421,7 +433,6 @@ void Scanner::ReadEncoding(const char *declaration) {
 // one after another with white space between, where text, at which the
 // parser would end, is blanked.
 size_t Scanner::Run() {
-  size_t whole = strlen(text_);
   const char *p = SkipSpace(text_);
   while (p != nullptr && *p != '\0') {
     if (*p != '<') {
@@ -436,7 +447,7 @@ size_t Scanner::Run() {
     if (p != nullptr)
       p = SkipSpace(p);
   }
-  return cut_ != nullptr ? static_cast<size_t>(cut_ - text_) : whole;
+  return static_cast<size_t>((cut_ != nullptr ? cut_ : end_) - text_);
 }
 
 } // namespace
@@ -444,6 +455,25 @@ size_t Scanner::Run() {
 size_t XmlPrepareScript(char *text, int maxDepth) {
   if (text == nullptr)
     return 0;
-  Scanner scanner(text, maxDepth);
+  Scanner scanner(text, text, maxDepth);
   return scanner.Run();
+}
+
+// A lead byte among the last three could start a character that the NUL
+// cuts off, after which the scan and the parser read past the NUL; such a
+// text is left to the padded copy without being read further.
+static bool MayCutACharacter(const char *text) {
+  size_t length = strlen(text);
+  for (size_t i = 1; i <= 3 && i <= length; i++)
+    if (static_cast<unsigned char>(text[length - i]) >= 0xC0)
+      return true;
+  return false;
+}
+
+bool XmlScriptIsReady(const char *text, int maxDepth) {
+  if (text == nullptr || MayCutACharacter(text))
+    return false;
+  Scanner scanner(text, nullptr, maxDepth);
+  scanner.Run();
+  return !scanner.FoundChanges();
 }

@@ -15,9 +15,15 @@
 // length, or the offset of the first element start tag that would lie
 // deeper than maxDepth levels, so that the parser keeps what came before it
 // as it does for any text that breaks off. 0 for null. Reads the text once,
-// by pointer, allocating nothing per tag or text. Like the parser, which
-// steps past the NUL after a cut-off multi-byte character, it may read up
-// to three bytes past the NUL, so follow the text's NUL with three more.
+// by pointer, allocating nothing per tag or text, and nothing past its NUL;
+// the parser, though, steps past the NUL after a cut-off multi-byte
+// character, so a text handed on to it wants three more NULs.
 size_t XmlPrepareScript(char *text, int maxDepth);
+
+// Whether text can go to the parser as it is: XmlPrepareScript would
+// change nothing in it and keep it whole, and no multi-byte character could
+// be cut off by its NUL, so that the parser reads nothing past it. Reads
+// the text as XmlPrepareScript does, but writes nothing. False for null.
+bool XmlScriptIsReady(const char *text, int maxDepth);
 
 #endif

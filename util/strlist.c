@@ -12,35 +12,51 @@ strlist *strlist_new(strlist **list) {
   return made;
 }
 
-strlist_node *strlist_node_new(const char *text) {
+/* A new node with a copy of length bytes from text (null text: null copy). */
+static strlist_node *node_of_span(const char *text, size_t length) {
   strlist_node *node = malloc(sizeof *node);
   node->next = NULL;
   node->text = NULL;
   node->length = 0;
   if (text != NULL) {
-    size_t size = strlen(text) + 1;
-    node->text = malloc(size);
-    memcpy(node->text, text, size);
-    node->length = (int32_t)(size - 1);
+    node->text = malloc(length + 1);
+    memcpy(node->text, text, length);
+    node->text[length] = '\0';
+    node->length = (int32_t)length;
   }
   return node;
+}
+
+strlist_node *strlist_node_new(const char *text) {
+  return node_of_span(text, text != NULL ? strlen(text) : 0);
+}
+
+/* Frees the nodes and their texts; the counts stay as they are. */
+static void free_nodes(strlist *list) {
+  strlist_node *node = list->head;
+  while (node != NULL) {
+    strlist_node *next = node->next;
+    free(node->text);
+    free(node);
+    node = next;
+  }
+  list->head = list->tail = NULL;
 }
 
 void strlist_free(strlist **list) {
   if (list == NULL || *list == NULL)
     return;
   strlist *owned = *list;
-  if (owned->dirty)
-    strlist_join(owned); /* frees the nodes */
+  /* Joining the pieces only to free the joined text would take and give
+     back one more block as long as all of them. */
+  free_nodes(owned);
   free(owned->joined);
   free(owned);
   *list = NULL;
 }
 
-void strlist_append(strlist *list, const char *text) {
-  if (list == NULL || text == NULL)
-    return;
-  strlist_node *node = strlist_node_new(text);
+/* Links node at the tail and counts it. */
+static void append_node(strlist *list, strlist_node *node) {
   if (list->tail == NULL)
     list->head = node;
   else
@@ -49,6 +65,12 @@ void strlist_append(strlist *list, const char *text) {
   list->count++;
   list->total += node->length;
   list->dirty = 1;
+}
+
+void strlist_append(strlist *list, const char *text) {
+  if (list == NULL || text == NULL)
+    return;
+  append_node(list, strlist_node_new(text));
 }
 
 int32_t strlist_length(const strlist *list) {
@@ -97,22 +119,25 @@ const char *strlist_join(strlist *list) {
   return buffer;
 }
 
-/* Ends the token that starts at start before the separator at sep, dropping
-   one trim character right before the separator, and appends it. */
-static void append_token(strlist *list, char *start, char *sep, char trim) {
-  char *end = sep;
+/* Appends the token from start to the separator at sep, dropping one trim
+   character right before the separator. */
+static void append_token(strlist *list, const char *start, const char *sep,
+                         char trim) {
+  const char *end = sep;
   if (end > start && end[-1] == trim)
     end--;
-  *end = '\0';
-  strlist_append(list, start);
+  append_node(list, node_of_span(start, (size_t)(end - start)));
 }
 
-/* Cuts the working buffer of length bytes into the list's tokens. */
-static void split_buffer(strlist *list, char *buffer, size_t length,
-                         char separator, char trim) {
-  char *end = buffer + length;
-  char *start = buffer;
-  char *test = buffer;
+/* Cuts the length bytes of text into the list's tokens, each copied
+   straight into its node: a working copy of a long text would be a large
+   block taken and given back on every call, which makes the heap return its
+   memory and fault it in again. */
+static void split_text(strlist *list, const char *text, size_t length,
+                       char separator, char trim) {
+  const char *end = text + length;
+  const char *start = text;
+  const char *test = text;
   while (test < end) {
     if (*test != separator) {
       test++;
@@ -130,7 +155,7 @@ static void split_buffer(strlist *list, char *buffer, size_t length,
     }
   }
   if (start < end)
-    strlist_append(list, start);
+    append_node(list, node_of_span(start, (size_t)(end - start)));
 }
 
 char **strlist_split(strlist **list, const char *text, char separator,
@@ -140,10 +165,6 @@ char **strlist_split(strlist **list, const char *text, char separator,
     return NULL;
   }
   strlist *made = strlist_new(list);
-  size_t length = strlen(text);
-  char *buffer = malloc(length + 1);
-  memcpy(buffer, text, length + 1);
-  split_buffer(made, buffer, length, separator, trim);
-  free(buffer);
+  split_text(made, text, strlen(text), separator, trim);
   return strlist_to_array(made, count);
 }

@@ -31,8 +31,8 @@ typedef struct strlist {
 strlist *strlist_new(strlist **list);
 /* A new node with a copy of text (null text: null copy, length 0). */
 strlist_node *strlist_node_new(const char *text);
-/* Joins a dirty list (freeing its nodes), frees joined and the record and
-   stores null. Every text and token of the list ends here. */
+/* Frees the nodes, the joined text and the record, and stores null. Every
+   text and token of the list ends here. Null, or null stored: nothing. */
 void strlist_free(strlist **list);
 
 /* Building and joining. */

@@ -337,7 +337,7 @@ TEST_F(FormBuilderTest, NextFormReplacesTheLastAndIdsGoOn) {
   EXPECT_EQ(first + 3, after[1]->id);
   EXPECT_EQ(nullptr, ui()->m_grid);
   EXPECT_EQ(nullptr, ui()->m_combo);
-  Pump(); // the old form goes when the toolkit is idle
+  // No control of the old form runs this script: it is gone at once.
   for (wxWindowID id : oldIds)
     EXPECT_EQ(nullptr, wxWindow::FindWindowById(id, frame_))
         << "control " << id << " of the old form still exists";
@@ -351,6 +351,24 @@ TEST_F(FormBuilderTest, NextFormReplacesTheLastAndIdsGoOn) {
   EXPECT_EQ(0u, PanelSizer()->GetItemCount());
   EXPECT_EQ(first + 4, ui()->m_nextId);
   EXPECT_TRUE(CapturedBoxes().empty());
+}
+
+// Forms replaced one after another within one script leave the frame at
+// once, before any idle time: only the last one is its child.
+TEST_F(FormBuilderTest, FormsReplacedWithinOneScriptGoAtOnce) {
+  const int first = ui()->m_nextId;
+  std::string script;
+  for (int i = 0; i < 300; i++)
+    script += "<Panel><Button name=\"b\"/><Grid/><ComboBox value=\"a b\"/>"
+              "</Panel>";
+  Run(script);
+  EXPECT_EQ(1, FormPanels(frame_));
+  ASSERT_EQ(first + 900, ui()->m_nextId);
+  for (int id = first; id < first + 897; id++)
+    ASSERT_EQ(nullptr, wxWindow::FindWindowById(id, frame_))
+        << "control " << id << " of a replaced form still exists";
+  EXPECT_EQ(first + 897, Named("b")->GetId());
+  EXPECT_EQ(1u, frame_->m_sizer->GetItemCount());
 }
 
 } // namespace

@@ -148,22 +148,27 @@ TEST_F(InterpreterTest, ABrokenScriptRunsWhatCameBeforeTheBreak) {
 }
 
 // The parser steps past the end of a text that stops inside a multi-byte
-// character; the caller's text sits right before an unreadable page here.
-TEST_F(InterpreterTest, ATextEndingInACutOffCharacterIsReadInBounds) {
+// character, and a text that needs no readying is parsed where it lies;
+// the caller's text sits right before an unreadable page here.
+TEST_F(InterpreterTest, ATextIsReadInBoundsHoweverItEnds) {
   long page = sysconf(_SC_PAGESIZE);
   char *pages =
       static_cast<char *>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE,
                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(MAP_FAILED, pages);
   ASSERT_EQ(0, mprotect(pages + page, page, PROT_NONE));
-  for (std::string text : {"<?xml version='1.0'?>" + Show("ok") + "<a x=\"\xF0",
-                           "<?xml version='1.0'?>" + Show("ok") + "<a>\xF0"}) {
+  for (std::string text :
+       {"<?xml version='1.0'?>" + Show("ok") + "<a x=\"\xF0",
+        "<?xml version='1.0'?>" + Show("ok") + "<a>\xF0",
+        "<?xml version='1.0'?>" + Show("ok") + "<a>caf\xC3\xA9</a>",
+        "<?xml version='1.0'?>" + Show("ok") + "<a>caf\xC3\xA9",
+        "<?xml version='1.0'?>" + Show("ok") + "<a x='caf"}) {
     char *end = pages + page;
     memcpy(end - text.size() - 1, text.c_str(), text.size() + 1);
     EXPECT_EQ(0, ui()->RunScript(end - text.size() - 1));
   }
   munmap(pages, 2 * page);
-  EXPECT_EQ((Texts{"ok", "ok"}), Shown());
+  EXPECT_EQ((Texts{"ok", "ok", "ok", "ok", "ok"}), Shown());
 }
 
 TEST_F(InterpreterTest, RunScriptAlwaysGivesZero) {

@@ -193,44 +193,85 @@ TEST_F(SelfRemovalTest, MenuEntryWhoseScriptClearsItsOwnBar) {
   }
 }
 
-// The old form leaves the frame at once, hidden, and is deleted when the
-// toolkit is next idle; meanwhile its controls run nothing.
-TEST_F(SelfRemovalTest, OldFormWaitsHiddenAndRunsNothing) {
+// The old button, clicked as the toolkit would deliver it, with no idle
+// time before or after.
+void ClickEvent(wxWindow *button) {
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->HandleWindowEvent(click);
+}
+
+// A form replaced by the script of one of its own controls waits, hidden
+// and out of the layout, while that control's event runs, also through the
+// idle time of a box; its controls run nothing. It goes when the toolkit
+// is next idle after the event.
+TEST_F(SelfRemovalTest, FormInUseWaitsHiddenAndRunsNothing) {
   PutRow("mark", R"(<Data><Set to="$ran" from="yes" type="1"/></Data>)");
-  const char *form = R"(<Panel><Button name="c" run="mark"/></Panel>)";
-  Run(form);
+  PutRow("own", R"(<Panel><Button name="c" run="mark"/></Panel>
+                   <Act><Message title="box" message="m"/></Act>)");
+  Run(R"(<Panel><Button name="c" title="Go" run="own"/></Panel>)");
   wxPanel *old = frame_->m_panel;
   wxWindow *button = Named("c");
   ASSERT_NE(nullptr, button);
   wxWindowID oldId = button->GetId();
-  Run(form);
-  ASSERT_NE(old, frame_->m_panel);
-  EXPECT_FALSE(old->IsShown());
-  EXPECT_EQ(nullptr, frame_->m_sizer->GetItem(old));
-  EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(old));
-
-  wxCommandEvent click(wxEVT_BUTTON, oldId);
-  click.SetEventObject(button);
-  button->HandleWindowEvent(click);
-  EXPECT_EQ("", Ran()) << "a control of the old form ran its script";
+  bool probed = false;
+  BoxProbe whileInUse([&](wxDialog *) {
+    probed = true;
+    wxTheApp->ProcessIdle(); // as the box's own event loop would
+    ASSERT_EQ(button, wxWindow::FindWindowById(oldId))
+        << "the form was deleted inside its control's event";
+    EXPECT_NE(old, frame_->m_panel);
+    EXPECT_FALSE(old->IsShown());
+    EXPECT_EQ(nullptr, frame_->m_sizer->GetItem(old));
+    ClickEvent(button);
+    EXPECT_EQ("", Ran()) << "a control of the old form ran its script";
+  });
+  WaitUntilShown(button);
+  Click(button);
+  EXPECT_TRUE(PumpUntil([&] { return probed; })) << "the click ran nothing";
   Pump();
   EXPECT_EQ(nullptr, wxWindow::FindWindowById(oldId));
+  EXPECT_EQ(1, FormPanels(frame_));
+  EXPECT_EQ(1u, CapturedBoxes().size());
 }
 
-// A frame deleted while old forms await deletion takes them along, and the
-// toolkit forgets them: none is deleted twice.
-TEST_F(SelfRemovalTest, FrameDeletedWhileOldFormsAwait) {
-  Run(R"(<Panel><Button/></Panel><Panel><Grid/></Panel>
-         <Object><Clear type="1"/></Object>)");
-  std::vector<wxWindow *> waiting;
-  for (wxWindow *child : frame_->GetChildren())
-    if (wxTheApp->IsScheduledForDestruction(child))
-      waiting.push_back(child);
-  EXPECT_EQ(2u, waiting.size());
+// Replacements from the form's own button with no idle time between them
+// keep at most the form in use beside the current one: each waiting form
+// goes at the next replacement. Idle time leaves the current form alone.
+TEST_F(SelfRemovalTest, ManyReplacementsFromTheOwnButtonWithoutIdleTime) {
+  const char *form = R"(<Panel><Button name="c" run="own"/><Grid/>
+                          <ComboBox value="a b"/></Panel>)";
+  PutRow("own", form);
+  Run(form);
+  std::vector<wxWindowID> clicked;
+  for (int i = 0; i < 60; i++) {
+    wxWindow *button = Named("c");
+    ASSERT_NE(nullptr, button) << "replacement " << i;
+    clicked.push_back(button->GetId());
+    ClickEvent(button);
+    ASSERT_EQ(2, FormPanels(frame_))
+        << "after replacement " << i << ": " << ChildWindows(frame_);
+  }
+  for (size_t i = 0; i + 1 < clicked.size(); i++)
+    EXPECT_EQ(nullptr, wxWindow::FindWindowById(clicked[i])) << "click " << i;
+  EXPECT_NE(nullptr, wxWindow::FindWindowById(clicked.back()));
+  Pump();
+  EXPECT_EQ(nullptr, wxWindow::FindWindowById(clicked.back()));
+  EXPECT_EQ(1, FormPanels(frame_));
+  EXPECT_EQ(1u, frame_->m_sizer->GetItemCount());
+}
+
+// A frame deleted while a removed form waits for idle time takes that form
+// along; the idle time after it deletes nothing twice.
+TEST_F(SelfRemovalTest, FrameDeletedWhileARemovedFormWaits) {
+  const char *form = R"(<Panel><Button name="c" run="own"/></Panel>)";
+  PutRow("own", form);
+  Run(form);
+  ASSERT_NE(nullptr, Named("c"));
+  ClickEvent(Named("c"));
+  EXPECT_EQ(2, FormPanels(frame_)) << "the old form waits for idle time";
   delete frame_;
   frame_ = nullptr;
-  for (wxWindow *window : waiting)
-    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(window));
   Pump();
 }
 
@@ -245,10 +286,7 @@ TEST_F(StartupFormsTest, FormsReplacedAtStartAreGoneWhenShown) {
                      <Panel><Button name="ok"/></Panel>)");
   StartFrame();
   ASSERT_NE(nullptr, frame_->m_panel);
-  int panels = 0;
-  for (wxWindow *child : frame_->GetChildren())
-    panels += wxDynamicCast(child, wxPanel) != nullptr;
-  EXPECT_EQ(1, panels);
+  EXPECT_EQ(1, FormPanels(frame_));
   EXPECT_EQ(1u, CapturedBoxes().size());
 }
 

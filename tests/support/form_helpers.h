@@ -10,6 +10,7 @@
 
 #include <wx/grid.h>
 #include <wx/modalhook.h>
+#include <wx/panel.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -24,6 +25,24 @@ inline std::vector<ControlRecord *> Records(const RecordList *list) {
   for (ControlRecord *r = list->head; r != nullptr; r = r->next)
     out.push_back(r);
   return out;
+}
+
+// The form panels among the frame's child windows: the current form and
+// any removed one that has not been deleted yet.
+inline int FormPanels(wxWindow *frame) {
+  int panels = 0;
+  for (wxWindow *child : frame->GetChildren())
+    panels += dynamic_cast<wxPanel *>(child) != nullptr;
+  return panels;
+}
+
+// The frame's child windows by class, shown or hidden, for messages.
+inline std::string ChildWindows(wxWindow *frame) {
+  std::string text;
+  for (wxWindow *child : frame->GetChildren())
+    text += wxString(child->GetClassInfo()->GetClassName()).utf8_string() +
+            (child->IsShown() ? " shown; " : " hidden; ");
+  return text;
 }
 
 // The main frame started on an empty config table, with the form's

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,12 @@ std::vector<std::string> Entries(const kvlist *list) {
   for (const kvlist_entry *e = list->head; e != nullptr; e = e->next)
     out.push_back(Show(e));
   return out;
+}
+
+// The value found for name, "<null>" for none.
+std::string Found(const kvlist *list, const char *name) {
+  const char *value = kvlist_get(list, name);
+  return value ? value : "<null>";
 }
 
 // A fresh folder under the system's temporary folder, removed with its files.
@@ -204,6 +212,37 @@ TEST(Kvlist, SetWithTheEntrysOwnValue) {
   EXPECT_STREQ("same text", kvlist_get(guard.list, "self"));
 }
 
+// Values set one after the other, shorter, longer, from a part of the old
+// text, null and back: each reads back whole, and a later entry of the same
+// name keeps its own.
+TEST(Kvlist, SetAgainAndAgainKeepsEachValueWhole) {
+  ListGuard guard;
+  kvlist_append(guard.list, "v", "first");
+  kvlist_append(guard.list, "v", "later");
+  const struct {
+    const char *set; // null: set null; "+N": the old text from offset N
+    const char *found;
+  } steps[] = {
+      {"short", "short"},
+      {"", ""},
+      {"longer than ever", "longer than ever"},
+      {"+7", "than ever"},
+      {"+0", "than ever"},
+      {nullptr, "<null>"},
+      {"back", "back"},
+  };
+  for (const auto &step : steps) {
+    const char *value = step.set;
+    if (value != nullptr && value[0] == '+')
+      value = kvlist_get(guard.list, "v") + atoi(value + 1);
+    kvlist_set(guard.list, "v", value);
+    EXPECT_EQ(step.found, Found(guard.list, "v"))
+        << "set " << (step.set ? step.set : "<null>");
+    EXPECT_STREQ("later", guard.list->head->next->value);
+  }
+  EXPECT_EQ(2u, Entries(guard.list).size());
+}
+
 TEST(Kvlist, NamesMatchByTextNotByHashAlone) {
   // "ab" and "bR" share the hash 672 hex.
   ASSERT_EQ(elf_hash("ab"), elf_hash("bR"));
@@ -262,6 +301,134 @@ TEST(Kvlist, PrintShowsEntriesWithBothTexts) {
   kvlist_print(guard.list);
   EXPECT_EQ("name=a value=1\nname=d value=\n",
             testing::internal::GetCapturedStdout());
+}
+
+// Names that all share one ELF hash: three-character names whose hash,
+// c1 * 256 + c2 * 16 + c3, is the same.
+std::vector<std::string> NamesOfOneHash(size_t wanted) {
+  std::vector<std::string> names;
+  const uint32_t target = elf_hash("mid");
+  for (char a = '!'; a <= '~' && names.size() < wanted; a++)
+    for (char b = '!'; b <= '~' && names.size() < wanted; b++) {
+      int c = static_cast<int>(target) - a * 256 - b * 16;
+      if (c >= '!' && c <= '~')
+        names.push_back(std::string{a, b, static_cast<char>(c)});
+    }
+  return names;
+}
+
+// The list's meaning as a walk from the head would give it, kept beside
+// the real list: first match wins, set changes the first match or appends,
+// a null name is appended but never found.
+class ReferenceList {
+public:
+  void Append(const char *name, const char *value) {
+    if (name != nullptr)
+      first_.emplace(name, entries_.size()); // no change when known
+    entries_.push_back({Text(name), Text(value)});
+  }
+  void Set(const char *name, const char *value) {
+    auto found = first_.find(name);
+    if (found == first_.end())
+      Append(name, value);
+    else
+      entries_[found->second].second = Text(value);
+  }
+  std::string Get(const char *name) const {
+    auto found = first_.find(name);
+    return found == first_.end() ? "<null>" : entries_[found->second].second;
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> out;
+    for (const auto &entry : entries_)
+      out.push_back(entry.first + "=" + entry.second);
+    return out;
+  }
+
+private:
+  static std::string Text(const char *text) { return text ? text : "<null>"; }
+  std::vector<std::pair<std::string, std::string>> entries_;
+  std::unordered_map<std::string, size_t> first_;
+};
+
+TEST(KvlistIndex, LongListsKeepTheMeaningOfAWalkFromTheHead) {
+  // Names repeat, share hashes, are null or empty; values are null at
+  // times. Every lookup is checked against the walk, at every length from
+  // a few entries to tens of thousands, and again after the list is
+  // cleared and filled anew.
+  std::vector<std::string> pool = NamesOfOneHash(30);
+  ASSERT_EQ(30u, pool.size());
+  for (int i = 0; i < 6000; i++)
+    pool.push_back("v" + std::to_string(i));
+  pool.push_back("");
+  std::mt19937 random(101);
+  ListGuard guard;
+  for (int round = 0; round < 2; round++) {
+    ReferenceList reference;
+    for (int step = 0; step < 40000; step++) {
+      const std::string &pick = pool[random() % pool.size()];
+      const char *name = random() % 50 == 0 ? nullptr : pick.c_str();
+      std::string text = std::to_string(step);
+      const char *value = random() % 20 == 0 ? nullptr : text.c_str();
+      switch (random() % 3) {
+      case 0:
+        kvlist_append(guard.list, name, value);
+        reference.Append(name, value);
+        break;
+      case 1:
+        kvlist_set(guard.list, name, value);
+        if (name != nullptr)
+          reference.Set(name, value);
+        break;
+      default:
+        if (name != nullptr) {
+          ASSERT_EQ(reference.Get(name), Found(guard.list, name))
+              << "name \"" << name << "\" at step " << step;
+        }
+      }
+    }
+    EXPECT_EQ(reference.Entries(), Entries(guard.list)) << "round " << round;
+    for (const std::string &name : pool)
+      ASSERT_EQ(reference.Get(name.c_str()), Found(guard.list, name.c_str()))
+          << "name \"" << name << "\"";
+    kvlist_clear(guard.list);
+    EXPECT_EQ(nullptr, guard.list->head);
+    EXPECT_EQ(nullptr, guard.list->tail);
+    for (const std::string &name : pool)
+      ASSERT_EQ(nullptr, kvlist_get(guard.list, name.c_str())) << name;
+  }
+}
+
+TEST(KvlistIndex, FirstOfManyEntriesOfANameWinsAtAnyLength) {
+  // A hundred thousand names, each appended twice in two passes: the first
+  // pass's value is found, set changes only it, and new names go last.
+  const int count = 100000;
+  std::vector<std::string> names;
+  for (int i = 0; i < count; i++)
+    names.push_back("name" + std::to_string(i));
+  ListGuard guard;
+  for (const char *pass : {"first", "second"})
+    for (const std::string &name : names)
+      kvlist_append(guard.list, name.c_str(), pass);
+  for (int i = 0; i < count; i += 7)
+    ASSERT_STREQ("first", kvlist_get(guard.list, names[i].c_str())) << i;
+  for (int i = 0; i < count; i += 2)
+    kvlist_set(guard.list, names[i].c_str(), "set");
+  kvlist_set(guard.list, "fresh", "new");
+
+  const kvlist_entry *e = guard.list->head;
+  for (int pass = 0; pass < 2; pass++)
+    for (int i = 0; i < count; i++, e = e->next) {
+      ASSERT_NE(nullptr, e);
+      ASSERT_EQ(names[i], e->name);
+      ASSERT_STREQ(pass == 0 ? (i % 2 == 0 ? "set" : "first") : "second",
+                   e->value)
+          << names[i] << " in pass " << pass;
+    }
+  ASSERT_NE(nullptr, e);
+  EXPECT_STREQ("fresh", e->name);
+  EXPECT_EQ(guard.list->tail, e);
+  EXPECT_EQ(nullptr, kvlist_get(guard.list, "name100000"));
 }
 
 TEST(Xor, RoundTripGivesTheDataBackByteForByte) {

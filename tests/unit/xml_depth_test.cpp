@@ -557,9 +557,9 @@ TEST(XmlPrepareScript, AgreesWithTheParsersOwnNodeReaders) {
   }
 }
 
-// Texts whose NUL and three more end right before an unreadable page: no
-// text, however it breaks off, makes the scan read further.
-TEST(XmlPrepareScript, ReadsNoFurtherThanThreeBytesPastTheNul) {
+// Texts whose NUL ends right before an unreadable page: no text, however it
+// breaks off, makes either scan read past it.
+TEST(XmlPrepareScript, NeitherScanReadsPastTheNul) {
   const size_t size = 1 << 16;
   long page = sysconf(_SC_PAGESIZE);
   char *pages =
@@ -573,12 +573,13 @@ TEST(XmlPrepareScript, ReadsNoFurtherThanThreeBytesPastTheNul) {
                                 "<a>&#x41;\xF0"};
   std::mt19937 random(99);
   for (int i = 0; i < 20000; i++) {
-    std::string text = Padded(
+    std::string text =
         i % 2 == 0 ? Generated(random)
                    : "\xEF\xBB\xBF" + GeneratedItems(random, true) +
-                         cutOff[random() % (sizeof cutOff / sizeof *cutOff)]);
-    char *copy = pages + size - text.size();
-    memcpy(copy, text.data(), text.size());
+                         cutOff[random() % (sizeof cutOff / sizeof *cutOff)];
+    char *copy = pages + size - text.size() - 1;
+    memcpy(copy, text.c_str(), text.size() + 1);
+    XmlScriptIsReady(copy, 2);
     XmlPrepareScript(copy, 2);
   }
   munmap(pages, size + page);
@@ -601,4 +602,62 @@ TEST(XmlPrepareScript, TopLevelItemsParseAsInsideAnElement) {
               PrintedElements(&top))
         << i << ": " << items;
   }
+}
+
+// A text goes to the parser as it is exactly when readying it would change
+// nothing in it and keep it whole; a multi-byte character among its last
+// three bytes always sends it to the padded copy.
+TEST(XmlScriptIsReady, WhenReadyingWouldChangeNothing) {
+  struct Case {
+    const char *what;
+    std::string text;
+    bool ready;
+  } cases[] = {
+      {"elements and white space", "<a/>\n  <b>t</b>\n", true},
+      {"markup between elements",
+       "<?xml version='1.0'?><!-- c --><a/><![CDATA[x]]><b/>", true},
+      {"as deep as allowed", "<a><b><c/></b></a>", true},
+      {"one level too deep", "<a><b><c><d/></c></b></a>", false},
+      {"a word before the first element", "note: <a/>", false},
+      {"text between elements", "<a/> x <b/>", false},
+      {"text after the last element stays", "<a/> the end", true},
+      {"text that stops the parser stays", "x &#q; <a/>", true},
+      {"a cut-off character at the end", "<a>\xE2", false},
+      {"a whole character at the end", "<a/>caf\xC3\xA9", false},
+      {"a character earlier on", "<a>caf\xC3\xA9</a>", true},
+      {"an empty text", "", true},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.ready, XmlScriptIsReady(c.text.c_str(), 3)) << c.what;
+  EXPECT_FALSE(XmlScriptIsReady(nullptr, 3));
+}
+
+// On many generated texts the check agrees with what readying does, and a
+// text found ready parses as its readied copy does.
+TEST(XmlScriptIsReady, AgreesWithReadyingOnGeneratedTexts) {
+  std::mt19937 random(1602);
+  int ready = 0;
+  for (int i = 0; i < 20000; i++) {
+    std::string text =
+        i % 2 == 0 ? Generated(random) : "<r/>" + GeneratedItems(random, false);
+    for (int maxDepth : {2, 200}) {
+      Prepared prepared = Prepare(text, maxDepth);
+      bool unchanged = prepared.text == text && prepared.keep == text.size();
+      bool lastBytesPlain = true;
+      for (size_t k = 1; k <= 3 && k <= text.size(); k++)
+        lastBytesPlain &=
+            static_cast<unsigned char>(text[text.size() - k]) < 0xC0;
+      bool found = XmlScriptIsReady(text.c_str(), maxDepth);
+      ASSERT_EQ(unchanged && lastBytesPlain, found) << i << ": " << text;
+      if (!found)
+        continue;
+      ready++;
+      TiXmlDocument direct, copied;
+      direct.Parse(text.c_str());
+      ParsePrepared(text, maxDepth, &copied);
+      ASSERT_EQ(PrintedElements(&copied), PrintedElements(&direct))
+          << i << ": " << text;
+    }
+  }
+  EXPECT_GT(ready, 1000) << "too few ready texts to tell anything";
 }
