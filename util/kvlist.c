@@ -3,6 +3,7 @@
    and a null-safe string copy. */
 #include "kvlist.h"
 
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -190,6 +191,17 @@ void kvlist_append(kvlist *list, const char *name, const char *value) {
   link_entry(list, kvlist_entry_new(name, value));
 }
 
+/* Whether size bytes fit in block and fill at least half of it: a short
+   text set over a long one takes a block of its own, so that the long one
+   goes back to the heap instead of being held for a few bytes. Blocks of
+   up to kSmallBlock bytes take any text that fits. */
+enum { kSmallBlock = 64 };
+
+static int fills_block(char *block, size_t size) {
+  size_t room = malloc_usable_size(block);
+  return size <= room && (room <= kSmallBlock || size >= room / 2);
+}
+
 void kvlist_set(kvlist *list, const char *name, const char *value) {
   if (list == NULL || name == NULL)
     return;
@@ -201,9 +213,10 @@ void kvlist_set(kvlist *list, const char *name, const char *value) {
   /* Scripts set the same variables over and over: a text that fits in the
      old one's block goes there (moved, since it may be that very text or
      a part of it) instead of costing a block taken and one given back. */
-  size_t length = value != NULL ? strlen(value) : 0;
-  if (value != NULL && entry->value != NULL && length <= strlen(entry->value)) {
-    memmove(entry->value, value, length + 1);
+  size_t size = value != NULL ? strlen(value) + 1 : 0;
+  if (value != NULL && entry->value != NULL &&
+      fills_block(entry->value, size)) {
+    memmove(entry->value, value, size);
     return;
   }
   /* Copy first: value may be the entry's own text. */

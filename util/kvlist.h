@@ -59,8 +59,9 @@ void kvlist_clear(kvlist *list);
 /* Appends at the tail, also when the name exists. Null list: nothing. */
 void kvlist_append(kvlist *list, const char *name, const char *value);
 /* Replaces the value of the first match with a copy of value (copied over
-   the old text when it fits in its block, else made before the old value is
-   freed), or appends. Null list or null name: nothing. */
+   the old text when it fits its block and fills at least half of it, else
+   made before the old value is freed), or appends. Null list or null name:
+   nothing. */
 void kvlist_set(kvlist *list, const char *name, const char *value);
 /* The first match's value, borrowed from the list; null when none matches
    or for a null list or name. */

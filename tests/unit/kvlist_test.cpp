@@ -1,6 +1,7 @@
 // kvlist_test.cpp - the name/value list (hash, lookup, set and append), the
 // settings-line parser, whole-file reading and writing, and the XOR
 // scrambling, ending with a settings file read the way start-up reads it.
+#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -241,6 +242,22 @@ TEST(Kvlist, SetAgainAndAgainKeepsEachValueWhole) {
     EXPECT_STREQ("later", guard.list->head->next->value);
   }
   EXPECT_EQ(2u, Entries(guard.list).size());
+}
+
+// A long value set short again does not keep its long block: the variable
+// that once held a large select holds only what it holds now.
+TEST(Kvlist, AShortValueOverALongOneGivesTheLongBlockBack) {
+  ListGuard guard;
+  const std::string big(1 << 20, 'x');
+  kvlist_set(guard.list, "v", big.c_str());
+  kvlist_set(guard.list, "v", big.c_str() + 1000); // fills its block: kept
+  EXPECT_EQ(big.size() - 1000, strlen(kvlist_get(guard.list, "v")));
+  for (const char *value : {"short", ""}) {
+    kvlist_set(guard.list, "v", value);
+    EXPECT_STREQ(value, kvlist_get(guard.list, "v"));
+    EXPECT_LT(malloc_usable_size(guard.list->head->value), 1024u)
+        << "the old block was kept for \"" << value << "\"";
+  }
 }
 
 TEST(Kvlist, NamesMatchByTextNotByHashAlone) {
