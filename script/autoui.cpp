@@ -88,14 +88,8 @@ static void ReportCut(AutoUI *ui, int cut) {
   else if (cut == kCutRunCount)
     text = "The script was stopped: it ran too many blocks and loaded "
            "scripts.";
-  if (text == nullptr)
-    return;
-  // The box is still part of the script: a script that runs inside its
-  // event loop is nested in it, and so does not hand the forms that this
-  // one removed to the toolkit while the event that ran it goes on.
-  ui->m_runDepth++;
-  ui->m_frame->ShowMessage("Error", text);
-  ui->m_runDepth--;
+  if (text != nullptr)
+    ui->m_frame->ShowMessage("Error", text);
 }
 
 int AutoUI::RunScript(const char *text) {
@@ -112,8 +106,6 @@ int AutoUI::RunScript(const char *text) {
   m_runCount = outerCount;
   m_cut = outerCut;
   ReportCut(this, cut);
-  if (m_runDepth == 0)
-    ReleaseRetired();
   return 0;
 }
 
