@@ -8,6 +8,12 @@ class KestrumApp : public wxApp {
 public:
   // Creates, decorates and shows the main frame; always true.
   bool OnInit() override;
+  // Runs until the user closes the window; the exit code is 1 when the
+  // program never connected to the database.
+  int OnRun() override;
+
+private:
+  bool m_connected = false;
 };
 
 #endif

@@ -10,6 +10,8 @@
 #include "autoui.h"
 #include "config_rows.h"
 #include "connect.h"
+#include "failure_report.h"
+#include "quorlan_extra.h"
 
 // The SQL file handed to the database library after connecting.
 static const char kStartupSqlFile[] = "ulvar46275903.sql";
@@ -22,6 +24,16 @@ FrameUI::FrameUI(wxWindow *parent, wxWindowID id, const wxString &title,
 }
 
 FrameUI::~FrameUI() {}
+
+// Reports a statement of the SQL file that failed, by its number and line.
+static void ReportFileStatement(void *, unsigned long ordinal,
+                                unsigned long line, unsigned int code,
+                                const char *text) {
+  ReportFailure(std::string(kStartupSqlFile) + ": statement " +
+                    std::to_string(ordinal) + " (line " + std::to_string(line) +
+                    ") failed",
+                SqlFailureText(code, text));
+}
 
 // Fetches a script row and runs it; a missing row runs nothing.
 static void RunStartupScript(AutoUI *autoUI, SqlHandle db, const char *name) {
@@ -51,7 +63,7 @@ KestrumFrame::KestrumFrame(wxWindow *parent, const wxString &title)
     box.ShowModal();
     return;
   }
-  SQL_File_Query(m_db, kStartupSqlFile);
+  SQL_File_Query_Reporting(m_db, kStartupSqlFile, ReportFileStatement, nullptr);
   // "Ini" is fetched before the interpreter exists; "Login" only after
   // "Ini" has run, so that "Ini" may change it.
   char *ini = FetchExpanded(m_db, "Ini");

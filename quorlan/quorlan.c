@@ -7,6 +7,7 @@
    a statement twice. Used from one thread only. */
 #define _GNU_SOURCE /* POLLRDHUP */
 #include "quorlan.h"
+#include "quorlan_extra.h"
 
 #include <errmsg.h>
 #include <limits.h>
@@ -45,6 +46,9 @@ typedef struct {
   size_t longest; /* the longest statement the server accepts */
   long long affected;
   unsigned long long insert_id;
+  /* The last failure, for SQL_Error; it outlives the connection. */
+  unsigned int error;
+  char error_text[MYSQL_ERRMSG_SIZE];
 } Slot;
 
 /* Slots are never released (there is no close call); handle n names
@@ -117,6 +121,31 @@ static char *with_identifier(const char *prefix, const char *name,
   return text;
 }
 
+/* ---- failures ---- */
+
+/* Records a failure of the slot: code 0 for a cause of our own. */
+static void fail(Slot *slot, unsigned int code, const char *text) {
+  slot->error = code;
+  snprintf(slot->error_text, sizeof slot->error_text, "%s", text);
+}
+
+/* Records the connector's error of mysql, or otherwise when it has none. */
+static void fail_from(Slot *slot, MYSQL *mysql, const char *otherwise) {
+  unsigned int code = mysql != NULL ? mysql_errno(mysql) : 0;
+  fail(slot, code, code != 0 ? mysql_error(mysql) : otherwise);
+}
+
+/* Adds a note to the recorded failure, as far as it fits. */
+static void fail_note(Slot *slot, const char *note) {
+  size_t used = strlen(slot->error_text);
+  snprintf(slot->error_text + used, sizeof slot->error_text - used, "%s", note);
+}
+
+static void fail_too_long(Slot *slot) {
+  fail(slot, CR_NET_PACKET_TOO_LARGE,
+       "the statement is longer than the server accepts (max_allowed_packet)");
+}
+
 /* ---- connecting ---- */
 
 static void login_clear(Login *login) {
@@ -143,12 +172,16 @@ static int connect_server(Slot *slot) {
   const Login *login = &slot->login;
   unsigned int timeout = CONNECT_TIMEOUT_SECONDS;
   my_bool reconnect = 0; /* reconnecting is ours: it must not resend */
-  if (login->port < 0 || login->port > 65535)
+  if (login->port < 0 || login->port > 65535) {
+    fail(slot, 0, "the port is not a number from 0 to 65535");
     return 0;
+  }
   library_start();
   MYSQL *mysql = mysql_init(NULL);
-  if (mysql == NULL)
+  if (mysql == NULL) {
+    fail(slot, CR_OUT_OF_MEMORY, "out of memory");
     return 0;
+  }
   mysql_options(mysql, MYSQL_SET_CHARSET_NAME, slot->charset->csname);
   mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   mysql_options(mysql, MYSQL_OPT_RECONNECT, &reconnect);
@@ -156,6 +189,7 @@ static int connect_server(Slot *slot) {
                          login->db, (unsigned int)login->port, NULL,
                          CLIENT_MULTI_RESULTS) == NULL ||
       !session_setup(&slot->session, mysql, &slot->longest)) {
+    fail_from(slot, mysql, "the new session could not be set up");
     mysql_close(mysql);
     session_clear(&slot->session);
     return 0;
@@ -181,8 +215,10 @@ static int slot_connect(Slot *slot, const char *host, const char *user,
   slot->affected = -1;
   slot->insert_id = 0;
   slot->charset = first_charset();
-  if (login_set(&slot->login, host, user, passwd, db, port) &&
-      connect_server(slot))
+  int set = login_set(&slot->login, host, user, passwd, db, port);
+  if (!set)
+    fail(slot, CR_OUT_OF_MEMORY, "out of memory");
+  if (set && connect_server(slot))
     slot->logged_in = 1;
   else
     slot_disconnect(slot);
@@ -196,6 +232,8 @@ static int slot_connect(Slot *slot, const char *host, const char *user,
    forgets its login, and every later call fails. */
 static void slot_lose(Slot *slot) {
   if (session_holds_state(&slot->session)) {
+    fail_note(slot, "; the session held state of its own, so no new one is "
+                    "made for this handle");
     slot_disconnect(slot);
     return;
   }
@@ -274,8 +312,10 @@ static Slot *slot_ready(SqlHandle handle) {
   Slot *slot = slot_get(handle);
   if (slot == NULL || !slot->logged_in)
     return NULL;
-  if (slot->mysql != NULL && server_hung_up(slot->mysql))
+  if (slot->mysql != NULL && server_hung_up(slot->mysql)) {
+    fail(slot, CR_SERVER_GONE_ERROR, "the server closed the connection");
     slot_lose(slot);
+  }
   if (slot->logged_in && slot->mysql == NULL)
     connect_server(slot);
   return slot->mysql != NULL ? slot : NULL;
@@ -332,8 +372,10 @@ static int run_statement(Slot *slot, const char *text, unsigned long len,
     ok = drain_results(slot);
   }
   note_charset(slot);
-  if (!ok)
+  if (!ok) {
     slot->affected = -1;
+    fail_from(slot, mysql, "the statement failed");
+  }
   if (first != NULL && ok)
     *first = res;
   else if (res != NULL)
@@ -363,12 +405,20 @@ static int send_statement(SqlHandle handle, const char *text, size_t len,
     slot->affected = -1;
   if (text == NULL || (slot = slot_ready(handle)) == NULL)
     return 0;
-  if (len > slot->longest)
+  if (len > slot->longest) {
+    fail_too_long(slot);
     return 0;
+  }
   int ok = run_statement(slot, text, (unsigned long)len, first);
-  if ((!ok && connection_lost(slot->mysql)) ||
-      !session_settle(&slot->session, slot->mysql))
+  if (!ok && connection_lost(slot->mysql)) {
     slot_lose(slot);
+  } else if (!session_settle(&slot->session, slot->mysql)) {
+    fail(slot, 0,
+         "the statement left the session in a state that breaks "
+         "escaping, and it could not be set back: the connection "
+         "was closed");
+    slot_lose(slot);
+  }
   return ok;
 }
 
@@ -422,12 +472,28 @@ static int fill_table(MYSQL_RES *res, char ***cells, int *rows, int *cols) {
 typedef struct {
   SqlHandle handle;
   int ok; /* every statement so far succeeded */
+  const SqlSplitter *splitter;
+  unsigned long ordinal; /* of the statement last handed on */
+  SqlFileFailure failed; /* told of each failing statement, or null */
+  void *context;
 } FileRun;
 
+/* Sends one statement of the file; a null text is one that cannot be sent
+   as it stands. */
 static void run_file_statement(void *context, const char *text, size_t len) {
   FileRun *run = context;
-  if (!send_statement(run->handle, text, len, NULL))
-    run->ok = 0;
+  run->ordinal++;
+  Slot *slot = slot_get(run->handle);
+  if (text != NULL && send_statement(run->handle, text, len, NULL))
+    return;
+  run->ok = 0;
+  if (text == NULL && run->splitter->len > run->splitter->longest)
+    fail_too_long(slot);
+  else if (text == NULL)
+    fail(slot, 0, "the file ends inside a comment, or memory ran out");
+  if (run->failed != NULL)
+    run->failed(run->context, run->ordinal, (unsigned long)run->splitter->start,
+                slot->error, slot->error_text);
 }
 
 /* ---- the ten calls ---- */
@@ -471,6 +537,9 @@ int SQL_CreatDB(SqlHandle *handle, const char *host, const char *user,
     ok = mysql_select_db(slot->mysql, db) == 0 &&
          replace_text(&slot->login.db, db);
   }
+  /* Selecting reports its own error; the rest is memory. */
+  if (!ok)
+    fail_from(slot, slot->mysql, "out of memory");
   free(statement);
   if (!ok)
     slot_disconnect(slot);
@@ -489,12 +558,18 @@ int SQL_Query(SqlHandle handle, const char *statement) {
    (missing, a folder, a FIFO) runs nothing and gives 0, an empty one gives
    non-zero. */
 int SQL_File_Query(SqlHandle handle, const char *path) {
+  return SQL_File_Query_Reporting(handle, path, NULL, NULL);
+}
+
+/* SQL_File_Query, telling failed of each statement that fails. */
+int SQL_File_Query_Reporting(SqlHandle handle, const char *path,
+                             SqlFileFailure failed, void *context) {
   Slot *slot = slot_ready(handle);
   FILE *file = slot != NULL ? file_open_regular(path) : NULL;
   if (file == NULL)
     return 0;
-  FileRun run = {handle, 1};
   SqlSplitter splitter;
+  FileRun run = {handle, 1, &splitter, 0, failed, context};
   sql_split_init(&splitter, slot->longest);
   char chunk[16384];
   size_t got;
@@ -532,6 +607,10 @@ int SQL_Show(SqlHandle handle, const char *statement, char ***cells, int *rows,
   if (!send_statement(handle, statement, len, &res))
     return 0;
   int ok = res != NULL && fill_table(res, cells, rows, cols);
+  if (res == NULL)
+    fail(slot_get(handle), 0, "the statement gave no result set");
+  else if (!ok)
+    fail(slot_get(handle), 0, "the result is too large to hold");
   if (res != NULL)
     mysql_free_result(res);
   return ok;
@@ -583,4 +662,15 @@ int SQL_Real_String(SqlHandle handle, char **output, const char *input) {
   sql_escape(slot != NULL ? slot->charset : first_charset(), *output,
              len > 0 ? input : "", len);
   return 1;
+}
+
+/* ---- calls beyond the ten (quorlan_extra.h) ---- */
+
+/* The text of the handle's last failure, its number through code; empty
+   and 0 when there was none. */
+const char *SQL_Error(SqlHandle handle, unsigned int *code) {
+  Slot *slot = slot_get(handle);
+  if (code != NULL)
+    *code = slot != NULL ? slot->error : 0;
+  return slot != NULL ? slot->error_text : "";
 }

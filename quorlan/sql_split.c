@@ -27,6 +27,7 @@ void sql_split_init(SqlSplitter *splitter, size_t longest) {
   memset(splitter, 0, sizeof *splitter);
   splitter->state = CODE;
   splitter->longest = longest;
+  splitter->line = 1;
 }
 
 static int is_blank(unsigned char c) {
@@ -36,7 +37,8 @@ static int is_blank(unsigned char c) {
 
 /* Keeps one more byte of the statement while it stays within longest. */
 static void append(SqlSplitter *s, unsigned char c) {
-  s->len++;
+  if (s->len++ == 0)
+    s->start = s->line;
   s->last = c;
   if (s->dropped)
     return;
@@ -261,8 +263,11 @@ static void scan_byte(SqlSplitter *s, unsigned char c, SqlStatementFn fn,
 
 void sql_split_feed(SqlSplitter *splitter, const char *bytes, size_t len,
                     SqlStatementFn fn, void *context) {
-  for (size_t i = 0; i < len; i++)
+  for (size_t i = 0; i < len; i++) {
     scan_byte(splitter, (unsigned char)bytes[i], fn, context);
+    if (bytes[i] == '\n')
+      splitter->line++;
+  }
 }
 
 /* Settles what the end of the text leaves open: a held "-" or "/" is code,

@@ -29,6 +29,9 @@ typedef struct {
   size_t len;          /* its length, also past what is kept */
   size_t capacity;
   size_t longest; /* longer statements are not kept */
+  size_t line;    /* the line being scanned, from 1 */
+  size_t start;   /* the line the statement in progress begins on; the
+                     callback reads it for the statement it is handed */
 } SqlSplitter;
 
 /* Starts a splitter that keeps statements of up to longest bytes. */

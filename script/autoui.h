@@ -123,10 +123,13 @@ public:
   void SetFrameTitle(const char *title);
   void SetFrameSize(int width, int height);
 
-  // Data (data_element.cpp).
+  // Data (data_element.cpp). A statement that fails is reported on
+  // standard error by its step (its act and the start of its template);
+  // step may be null.
   int RunQuery(TiXmlElement *data, const char *statement, const char *err,
-               int add);
-  int RunSelect(TiXmlElement *data, const char *statement, const char *err);
+               int add, const TiXmlElement *step = nullptr);
+  int RunSelect(TiXmlElement *data, const char *statement, const char *err,
+                const TiXmlElement *step = nullptr);
   int EvalCheck(const char *a, const char *b, const char *comp);
   void ExecFun(const char *to, const char *act);
   void ShowDebug(const char *caption, const char *text);

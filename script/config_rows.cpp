@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_report.h"
 #include "kvlist.h"
 
 char *FetchConfig(SqlHandle db, const char *name) {
@@ -27,7 +28,9 @@ char *FetchConfig(SqlHandle db, const char *name) {
   char **cells = nullptr;
   int rows = 0;
   int cols = 0;
-  SQL_Show(db, statement.c_str(), &cells, &rows, &cols);
+  // A failed lookup looks like a missing row to the callers; say why.
+  if (!SQL_Show(db, statement.c_str(), &cells, &rows, &cols))
+    ReportSqlFailure(db, "can't fetch script \"" + ShortText(name, 80) + "\"");
   char *content = nullptr;
   if (rows == 1 && cols >= 1 && cells != nullptr)
     content = safe_strdup(cells[cols]); // row 1, column 0; null stays null

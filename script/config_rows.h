@@ -6,7 +6,7 @@
 #include "quorlan.h"
 
 // A new heap copy of the row's content; null for no row, a null name, a
-// handle of 0 or a failed statement.
+// handle of 0 or a failed statement, which it reports on standard error.
 char *FetchConfig(SqlHandle db, const char *name);
 // Forwards to FetchConfig.
 char *FetchConfigRow(SqlHandle db, const char *name);

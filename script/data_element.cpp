@@ -10,6 +10,7 @@
 
 #include "autoui.h"
 #include "builtins.h"
+#include "failure_report.h"
 #include "kestrum_frame.h"
 #include "name_table.h"
 #include "texts.h"
@@ -61,8 +62,8 @@ static int StepSql(AutoUI *ui, TiXmlElement *data, const TiXmlElement *s) {
       FillFromList(ui, s->Attribute("instead"), s->Attribute("sql"), TypeOf(s));
   const char *err = s->Attribute("err");
   int stop = kind == kSendSelect
-                 ? ui->RunSelect(data, statement, err)
-                 : ui->RunQuery(data, statement, err, kind == kSendAdd);
+                 ? ui->RunSelect(data, statement, err, s)
+                 : ui->RunQuery(data, statement, err, kind == kSendAdd, s);
   free(statement);
   return stop;
 }
@@ -148,11 +149,22 @@ int AutoUI::ExecData(TiXmlElement *element) {
   return 0;
 }
 
+// Reports a statement that failed by the step that sent it: its act and the
+// start of its template. The statement itself is not written: the values
+// filled into it are users' data.
+static void ReportStepFailure(SqlHandle db, const TiXmlElement *step) {
+  const char *act = step != nullptr ? step->Attribute("act") : nullptr;
+  const char *tmpl = step != nullptr ? step->Attribute("sql") : nullptr;
+  ReportSqlFailure(db, std::string("SQL ") + (act != nullptr ? act : "step") +
+                           " \"" + ShortText(tmpl, 60) + "\" failed");
+}
+
 int AutoUI::RunQuery(TiXmlElement *data, const char *statement, const char *err,
-                     int add) {
+                     int add, const TiXmlElement *step) {
   if (statement == nullptr)
     return 1;
-  SQL_Query(m_frame->m_db, statement);
+  if (!SQL_Query(m_frame->m_db, statement))
+    ReportStepFailure(m_frame->m_db, step);
   ShowDebug("sql", statement);
   int affected = SQL_Affected_Rows(m_frame->m_db);
   if (affected > 0) {
@@ -180,7 +192,7 @@ static void PublishFirstRow(AutoUI *ui) {
 }
 
 int AutoUI::RunSelect(TiXmlElement *data, const char *statement,
-                      const char *err) {
+                      const char *err, const TiXmlElement *step) {
   if (statement == nullptr)
     return 0;
   FreeTable(&m_cells, m_cols, m_rows + 1);
@@ -188,7 +200,8 @@ int AutoUI::RunSelect(TiXmlElement *data, const char *statement,
   m_cols = 0;
   ShowDebug("sql", statement);
   kvlist_clear(m_percentVars);
-  SQL_Show(m_frame->m_db, statement, &m_cells, &m_rows, &m_cols);
+  if (!SQL_Show(m_frame->m_db, statement, &m_cells, &m_rows, &m_cols))
+    ReportStepFailure(m_frame->m_db, step);
   if (m_rows <= 0) {
     if (err == nullptr)
       return 0;

@@ -3,6 +3,7 @@
 # server kept in var/db, prepares the working folder var/work (settings file
 # and the SQL file that sets up the demo scripts) and starts kestrum there.
 # Runs beside each other share the server; the last to close stops it.
+# Ends with kestrum's exit code: 1 when it never connected.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 db="$top/var/db"

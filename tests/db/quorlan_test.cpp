@@ -2,12 +2,8 @@
 // server: connecting, creating a database, SQL files, result tables, counts,
 // statements over the server's packet limit, escaping and handles that name
 // no connection.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,19 +17,6 @@
 #include "testdb.h"
 
 namespace {
-
-// A loopback port on which nothing listens.
-int DeadPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-  getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 std::string QuoteName(const std::string &name) {
   std::string out = "`";

@@ -1,12 +1,13 @@
 // connection_test.cpp - the connection as scripts and clicks see it: a
 // statement longer than the server accepts, and a server that restarts or
-// is down between two clicks.
+// is down between two clicks (which says why on standard error).
 #include <wx/button.h>
 
 #include "autoui.h"
 #include "element_checks.h"
 #include "gui_harness.h"
 #include "kestrum_frame.h"
+#include "stderr_capture.h"
 
 namespace {
 
@@ -130,12 +131,22 @@ TEST_F(RestartTest, ClickAfterARestartRunsItsScript) {
   EXPECT_EQ("2", Clicks());
   EXPECT_TRUE(CapturedBoxes().empty());
 
-  // While the server is down, a click cannot fetch its script.
+  // While the server is down, a click cannot fetch its script, and says
+  // why on standard error.
   server_->Stop();
-  Click();
+  std::string err;
+  {
+    StderrCapture capture;
+    Click();
+    err = capture.Text();
+  }
   ASSERT_EQ(1u, CapturedBoxes().size());
   EXPECT_EQ("Error", CapturedBoxes()[0].caption);
   EXPECT_EQ("Can't run order: Go", CapturedBoxes()[0].message);
+  EXPECT_NE(std::string::npos,
+            err.find("kestrum: can't fetch script \"Go\": error 2002: Can't "
+                     "connect to server on"))
+      << err;
   server_->Start();
   Click();
   EXPECT_EQ("3", Clicks());

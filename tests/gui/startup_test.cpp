@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include <wx/display.h>
@@ -234,14 +233,6 @@ struct BadSettings {
   const char *what;
   std::string (*make)(const std::string &db);
 };
-
-std::string RandomBytes(size_t n) {
-  std::mt19937 random(42);
-  std::string bytes(n, '\0');
-  for (char &c : bytes)
-    c = static_cast<char>(random());
-  return bytes;
-}
 
 const BadSettings kBadSettings[] = {
     {"empty file", [](const std::string &) { return std::string(); }},

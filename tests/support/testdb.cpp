@@ -1,14 +1,19 @@
 // testdb.cpp - the private test server, a direct client and test folders.
 #include "testdb.h"
 
+#include <arpa/inet.h>
 #include <mysql.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "settings_writer.h"
@@ -191,6 +196,26 @@ int WriteBigSqlFile(const std::string &path, const std::string &table,
     written += line.size();
   }
   return rows;
+}
+
+int DeadPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+std::string RandomBytes(size_t n) {
+  std::mt19937 random(42);
+  std::string bytes(n, '\0');
+  for (char &c : bytes)
+    c = static_cast<char>(random());
+  return bytes;
 }
 
 bool ConnectionGone(const std::string &id, const TestServer &server) {

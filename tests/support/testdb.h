@@ -83,6 +83,11 @@ const std::string &BigSqlValue();
 int WriteBigSqlFile(const std::string &path, const std::string &table,
                     size_t bytes);
 
+// A loopback port on which nothing listens.
+int DeadPort();
+// n bytes of noise, the same on every run.
+std::string RandomBytes(size_t n);
+
 // Waits until the server no longer lists connection id (the id that
 // CONNECTION_ID() gave); false after 20 s.
 bool ConnectionGone(const std::string &id, const TestServer &server = TestDb());

@@ -1,0 +1,38 @@
+/* quorlan_extra.h - calls of the database client library beyond the ten of
+   quorlan.h: why a call failed, and an SQL file run that names each
+   statement that fails. */
+#ifndef KESTRUM_QUORLAN_EXTRA_H
+#define KESTRUM_QUORLAN_EXTRA_H
+
+#include "quorlan.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The text of the handle's last failure, and its number through code (when
+   code is not null): the server's or the connector's error, or 0 for a cause
+   of the library's own. A failure stays until another one replaces it, so
+   it still tells why calls fail after the connection was lost and dropped.
+   An empty text and 0 when the handle never failed or names no slot. The
+   text belongs to the library and holds until the next call on the
+   handle. */
+const char *SQL_Error(SqlHandle handle, unsigned int *code);
+
+/* Told about one statement of an SQL file that failed: its number in the
+   file (from 1), the line it begins on (from 1), and the failure as
+   SQL_Error gives it. */
+typedef void (*SqlFileFailure)(void *context, unsigned long ordinal,
+                               unsigned long line, unsigned int code,
+                               const char *text);
+
+/* SQL_File_Query that calls failed (when not null) with context for each
+   statement that fails, right after it failed. */
+int SQL_File_Query_Reporting(SqlHandle handle, const char *path,
+                             SqlFileFailure failed, void *context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
