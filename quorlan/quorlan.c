@@ -319,7 +319,7 @@ static int run_statement(Slot *slot, const char *text, unsigned long len,
                          MYSQL_RES **first) {
   MYSQL *mysql = slot->mysql;
   MYSQL_RES *res = NULL;
-  session_note_statement(&slot->session, text, len);
+  session_note_statement(&slot->session, slot->charset, text, len);
   int ok = mysql_real_query(mysql, text, len) == 0;
   if (ok) {
     res = mysql_store_result(mysql);
@@ -421,13 +421,17 @@ static int fill_table(MYSQL_RES *res, char ***cells, int *rows, int *cols) {
 
 typedef struct {
   SqlHandle handle;
+  SqlSplitter *splitter;
   int ok; /* every statement so far succeeded */
 } FileRun;
 
+/* Sends one statement of the file. The rest of the file is read in the
+   character set the session has after it, which the file may have set. */
 static void run_file_statement(void *context, const char *text, size_t len) {
   FileRun *run = context;
   if (!send_statement(run->handle, text, len, NULL))
     run->ok = 0;
+  run->splitter->charset = slot_get(run->handle)->charset;
 }
 
 /* ---- the ten calls ---- */
@@ -484,18 +488,18 @@ int SQL_Query(SqlHandle handle, const char *statement) {
 }
 
 /* Runs the statements of the file one by one, in order, reading it as it
-   goes; a failing statement does not stop the ones after it. Non-zero when
-   every statement succeeded; a file that cannot be opened as a regular file
-   (missing, a folder, a FIFO) runs nothing and gives 0, an empty one gives
-   non-zero. */
+   goes in the session's character set; a failing statement does not stop
+   the ones after it. Non-zero when every statement succeeded; a file that
+   cannot be opened as a regular file (missing, a folder, a FIFO) runs
+   nothing and gives 0, an empty one gives non-zero. */
 int SQL_File_Query(SqlHandle handle, const char *path) {
   Slot *slot = slot_ready(handle);
   FILE *file = slot != NULL ? file_open_regular(path) : NULL;
   if (file == NULL)
     return 0;
-  FileRun run = {handle, 1};
   SqlSplitter splitter;
-  sql_split_init(&splitter, slot->longest);
+  sql_split_init(&splitter, slot->longest, slot->charset);
+  FileRun run = {handle, &splitter, 1};
   char chunk[16384];
   size_t got;
   for (int first = 1; (got = fread(chunk, 1, sizeof chunk, file)) > 0;

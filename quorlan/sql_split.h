@@ -1,10 +1,12 @@
 /* sql_split.h - cuts SQL text into its statements at the semicolons that end
    them, as the command-line client reads a file, fed piece by piece so that
    a file of any size streams through; and tells whether a text names a user
-   variable. Used inside the library only. */
+   variable. Both read the text in its character set. Used inside the
+   library only. */
 #ifndef KESTRUM_SQL_SPLIT_H
 #define KESTRUM_SQL_SPLIT_H
 
+#include <mysql.h>
 #include <stddef.h>
 
 /* Receives one statement without its semicolon: len bytes with a NUL after
@@ -14,15 +16,25 @@
 typedef void (*SqlStatementFn)(void *context, const char *text, size_t len);
 
 typedef struct {
+  /* The character set the text is read in; null reads it byte by byte. The
+     statement function may change it: the text after its statement is then
+     read in the new one. */
+  const MARIADB_CHARSET_INFO *charset;
+  unsigned char character[4]; /* a multibyte character read in part */
+  unsigned int character_len;
+  unsigned int character_need; /* its length; 0 when none is held */
+  char word[32];               /* the name just before in code, upper case */
+  size_t word_len;             /* its length, also past what is kept */
   int state;           /* where the scan stands: code, a literal, a comment */
   unsigned char quote; /* the quote that opened the current literal */
   unsigned char prev;  /* inside a block comment, the byte before */
-  unsigned char last;  /* the last byte of the statement text */
+  unsigned char last;  /* the last byte of the statement text; for a
+                          multibyte character, its first */
   int in_exec;         /* inside an executable comment, which is code */
   int keep_comment;    /* the current comment stays in the text */
   int need_blank;      /* a comment was left out after the last byte */
   int at_run;          /* "@" bytes of code in a row just before */
-  int at_joins;        /* and the first came right after a name or quote */
+  int at_joins;        /* and the first joined an account's user and host */
   int user_variables;  /* some statement so far named a user variable */
   int dropped;         /* the statement outgrew longest or memory */
   char *text;          /* the statement so far */
@@ -31,8 +43,10 @@ typedef struct {
   size_t longest; /* longer statements are not kept */
 } SqlSplitter;
 
-/* Starts a splitter that keeps statements of up to longest bytes. */
-void sql_split_init(SqlSplitter *splitter, size_t longest);
+/* Starts a splitter that reads text in charset (null: byte by byte) and
+   keeps statements of up to longest bytes. */
+void sql_split_init(SqlSplitter *splitter, size_t longest,
+                    const MARIADB_CHARSET_INFO *charset);
 /* Scans len more bytes and hands each statement they complete to fn, in
    order. Plain comments, and blanks before a statement's code, are left out
    of its text (a comment between two tokens leaves one blank); executable
@@ -45,9 +59,12 @@ void sql_split_feed(SqlSplitter *splitter, const char *bytes, size_t len,
    is dropped unsent (the text ended early, as on a read error). */
 void sql_split_finish(SqlSplitter *splitter, SqlStatementFn fn, void *context);
 
-/* Whether the code of len bytes of SQL (outside literals, quoted names and
-   comments) names a user variable: a lone "@" that does not follow a name
-   or a quote, as "@" between an account's user and host does. */
-int sql_names_user_variable(const char *text, size_t len);
+/* Whether the code of len bytes of SQL in charset (null: read byte by byte)
+   names a user variable: a lone "@" outside literals, quoted names and
+   comments, unless it joins an account's user and host ('u'@'h', u@h): it
+   follows a quote, or a name other than a number or a keyword such as INTO
+   that no account's user can be without quotes. */
+int sql_names_user_variable(const MARIADB_CHARSET_INFO *charset,
+                            const char *text, size_t len);
 
 #endif

@@ -359,6 +359,31 @@ TEST_F(QuorlanFile, CommentsAndBlanksBeforeAStatementAreNotSent) {
   ExpectSingleStatementsOnly();
 }
 
+// The file is read in 16 KB pieces: a multibyte character may begin in one
+// piece and end in the next. The file sets its own character set: in GBK,
+// 0x81 0x5C is one character, whose second byte is no backslash.
+TEST_F(QuorlanFile, CharactersMayStraddleTheFilesPieces) {
+  RawDb raw(db_);
+  raw.Exec("CREATE TABLE b (id INT AUTO_INCREMENT PRIMARY KEY, v BLOB)");
+  const std::string body =
+      "INSERT INTO b (v) VALUES ('a;b');\n"
+      "SET NAMES gbk;\nINSERT INTO b (v) VALUES ('\x81\x5c\\' @a');\n"
+      "INSERT INTO b (v) VALUES ('c');\nSET NAMES utf8mb4;\n";
+  const Rows rows = {{Hex("a;b")}, {Hex("\x81\x5c' @a")}, {Hex("c")}};
+  const size_t piece = 16384;
+  for (size_t at = 0; at < body.size(); at++) {
+    SCOPED_TRACE("the second piece begins at byte " + std::to_string(at) +
+                 " of the statements");
+    raw.Exec("DELETE FROM b");
+    // A comment fills the first piece up to there.
+    WriteFile("pieces.sql",
+              "/*" + std::string(piece - at - 5, 'x') + "*/\n" + body);
+    EXPECT_NE(0, SQL_File_Query(handle_, "pieces.sql"));
+    EXPECT_EQ(rows, raw.Query("SELECT HEX(v) FROM b ORDER BY id"));
+  }
+  ExpectSingleStatementsOnly();
+}
+
 TEST_F(QuorlanFile, MissingFileDoesNothing) {
   EXPECT_EQ(0, SQL_File_Query(handle_, "no-such-file.sql"));
   EXPECT_EQ(0, SQL_File_Query(handle_, nullptr));
