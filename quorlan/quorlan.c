@@ -488,10 +488,12 @@ int SQL_Query(SqlHandle handle, const char *statement) {
 }
 
 /* Runs the statements of the file one by one, in order, reading it as it
-   goes in the session's character set; a failing statement does not stop
-   the ones after it. Non-zero when every statement succeeded; a file that
-   cannot be opened as a regular file (missing, a folder, a FIFO) runs
-   nothing and gives 0, an empty one gives non-zero. */
+   goes in the session's character set, with DELIMITER lines as the
+   command-line client reads them; a failing statement (or a DELIMITER line
+   that sets nothing) does not stop the ones after it. Non-zero when every
+   statement succeeded; a file that cannot be opened as a regular file
+   (missing, a folder, a FIFO) runs nothing and gives 0, an empty one gives
+   non-zero. */
 int SQL_File_Query(SqlHandle handle, const char *path) {
   Slot *slot = slot_ready(handle);
   FILE *file = slot != NULL ? file_open_regular(path) : NULL;

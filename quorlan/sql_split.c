@@ -1,12 +1,14 @@
-/* sql_split.c - a one-pass scanner that finds the semicolons ending SQL
-   statements: it follows '...', "..." and `...` quoting, backslash escapes
-   and the comment forms the server knows, and treats executable comments
-   (a block comment whose star is followed by "!" or "M!") as code. It reads
-   the text in its character set, as the server does, so that no byte inside
-   a multibyte character is taken for a quote, a backslash or an "@". As the
-   command-line client does, it leaves plain comments and the blanks before
-   a statement out of the text it hands on, so that they neither count
-   against the server's packet limit nor travel with every statement. */
+/* sql_split.c - a one-pass scanner that finds the text ending SQL
+   statements (";" until a DELIMITER line sets another, as in the
+   command-line client): it follows '...', "..." and `...` quoting,
+   backslash escapes and the comment forms the server knows, and treats
+   executable comments (a block comment whose star is followed by "!" or
+   "M!") as code. It reads the text in its character set, as the server
+   does, so that no byte inside a multibyte character is taken for a quote,
+   a backslash or an "@". As the command-line client does, it leaves plain
+   comments and the blanks before a statement out of the text it hands on,
+   so that they neither count against the server's packet limit nor travel
+   with every statement. */
 #include "sql_split.h"
 
 #include <stdlib.h>
@@ -25,10 +27,28 @@ enum {
   SLASH_STAR_M, /* after slash, star and M: "!" makes it executable */
 };
 
+/* A DELIMITER line, read to its end before anything else. */
+enum {
+  NO_COMMAND,
+  COMMAND_WORD,   /* some letters of the word, held back */
+  COMMAND_BLANKS, /* the blanks after the word */
+  COMMAND_TEXT,   /* the delimiter */
+  COMMAND_QUOTE,  /* a quote inside a quoted delimiter: doubled, or the end */
+  COMMAND_REST,   /* what follows the delimiter, left out */
+};
+
+static const char kCommandWord[] = "DELIMITER";
+#define COMMAND_WORD_LEN (sizeof kCommandWord - 1)
+
 void sql_split_init(SqlSplitter *splitter, size_t longest,
                     const MARIADB_CHARSET_INFO *charset) {
   memset(splitter, 0, sizeof *splitter);
   splitter->charset = charset;
+  splitter->commands = 1;
+  splitter->delimiter[0] = ';';
+  splitter->delimiter_len = 1;
+  splitter->line_start = 1;
+  splitter->command = NO_COMMAND;
   splitter->state = CODE;
   splitter->longest = longest;
 }
@@ -250,14 +270,14 @@ static void end_statement(SqlSplitter *s, SqlStatementFn fn, void *context) {
   s->len = 0;
 }
 
-/* One byte of code: a semicolon ends the statement; quotes and comment
-   openers change the state. */
-static void scan_code(SqlSplitter *s, unsigned char c, SqlStatementFn fn,
-                      void *context) {
+static void scan_byte(SqlSplitter *s, unsigned char c, SqlStatementFn fn,
+                      void *context);
+
+/* One byte of code that is not the start of the delimiter: quotes and
+   comment openers change the state. */
+static void scan_plain_code(SqlSplitter *s, unsigned char c) {
   count_at(s, c);
-  if (c == ';' && !s->in_exec) {
-    end_statement(s, fn, context);
-  } else if (is_blank(c)) {
+  if (is_blank(c)) {
     if (s->len > 0)
       keep_code(s, c); /* blanks before a statement are left out */
   } else if (s->in_exec && c == '/' && s->last == '*') {
@@ -275,6 +295,38 @@ static void scan_code(SqlSplitter *s, unsigned char c, SqlStatementFn fn,
       s->state = QUOTED;
       s->quote = c;
     }
+  }
+}
+
+/* Takes the bytes held back as the start of the delimiter as code after
+   all: the first begins no delimiter, the others still may. */
+static void release_match(SqlSplitter *s, SqlStatementFn fn, void *context) {
+  size_t held = s->matched;
+  int whole = s->whole;
+  s->matched = 0;
+  s->whole = 0;
+  scan_plain_code(s, (unsigned char)s->delimiter[0]);
+  for (size_t i = 1; i < held; i++)
+    scan_byte(s, (unsigned char)s->delimiter[i], fn, context);
+  s->whole = whole;
+}
+
+/* One byte of code. The delimiter ends the statement, outside executable
+   comments; its bytes are held back until it is whole. A multibyte
+   character is never part of it. */
+static void scan_code(SqlSplitter *s, unsigned char c, SqlStatementFn fn,
+                      void *context) {
+  if (!s->in_exec && !s->whole &&
+      c == (unsigned char)s->delimiter[s->matched]) {
+    if (++s->matched == s->delimiter_len) {
+      s->matched = 0;
+      end_statement(s, fn, context);
+    }
+  } else if (s->matched > 0) {
+    release_match(s, fn, context);
+    scan_byte(s, c, fn, context); /* in the state the held bytes left */
+  } else {
+    scan_plain_code(s, c);
   }
 }
 
@@ -389,7 +441,9 @@ static unsigned int character_length(const SqlSplitter *s, unsigned char c) {
 static void scan_character(SqlSplitter *s, const unsigned char *bytes,
                            unsigned int length, SqlStatementFn fn,
                            void *context) {
+  s->whole = 1;
   scan_byte(s, bytes[0], fn, context);
+  s->whole = 0;
   int kept = s->state == CODE || s->state == QUOTED;
   for (unsigned int i = 1; i < length; i++)
     if (kept)
@@ -423,18 +477,126 @@ static void end_character(SqlSplitter *s, SqlStatementFn fn, void *context) {
     feed_byte(s, bytes[i], fn, context);
 }
 
+/* ---- DELIMITER lines ---- */
+
+/* Whether a DELIMITER line may begin with the next byte: at the start of a
+   line, where a statement would begin. */
+static int command_may_start(const SqlSplitter *s) {
+  return s->commands && s->line_start && s->state == CODE && s->len == 0 &&
+         !s->in_exec && s->matched == 0;
+}
+
+/* The letters held were no DELIMITER word after all: they are read as SQL,
+   and c after them. */
+static void not_a_command(SqlSplitter *s, const unsigned char *c,
+                          SqlStatementFn fn, void *context) {
+  char held[COMMAND_WORD_LEN];
+  size_t len = s->command_len;
+  memcpy(held, s->command_text, len);
+  s->command = NO_COMMAND;
+  s->line_start = 0;
+  for (size_t i = 0; i < len; i++)
+    feed_byte(s, (unsigned char)held[i], fn, context);
+  if (c != NULL)
+    feed_byte(s, *c, fn, context);
+}
+
+/* The end of a DELIMITER line: its delimiter ends statements from now on,
+   or, when it has none that can be used, the line fails as a statement
+   would and the delimiter before stays. */
+static void end_command(SqlSplitter *s, SqlStatementFn fn, void *context) {
+  int usable = s->command_len > 0 && !s->command_bad &&
+               s->command != COMMAND_BLANKS && s->command != COMMAND_WORD &&
+               (s->command != COMMAND_TEXT || s->command_quote == 0);
+  if (usable) {
+    memcpy(s->delimiter, s->command_text, s->command_len);
+    s->delimiter_len = s->command_len;
+  } else {
+    fn(context, NULL, 0);
+  }
+  s->command = NO_COMMAND;
+  s->line_start = 1;
+}
+
+/* One byte of the delimiter. The client keeps no more than
+   SQL_SPLIT_DELIMITER_MAX bytes of it, and none with a backslash. */
+static void command_text_byte(SqlSplitter *s, unsigned char c) {
+  if (c == '\\')
+    s->command_bad = 1;
+  if (s->command_len < SQL_SPLIT_DELIMITER_MAX)
+    s->command_text[s->command_len++] = (char)c;
+}
+
+/* One byte of a DELIMITER line after its word. The delimiter is the first
+   word after the blanks, or a text in quotes (a doubled quote stands for
+   one); the rest of the line is left out. */
+static void command_line_byte(SqlSplitter *s, unsigned char c) {
+  int blank = is_blank(c);
+  if (s->command == COMMAND_BLANKS && !blank) {
+    s->command = COMMAND_TEXT;
+    s->command_quote = c == '\'' || c == '"' || c == '`' ? c : 0;
+    if (s->command_quote == 0)
+      command_text_byte(s, c);
+  } else if (s->command == COMMAND_TEXT && s->command_quote == 0 && blank) {
+    s->command = COMMAND_REST;
+  } else if (s->command == COMMAND_TEXT && c == s->command_quote) {
+    s->command = COMMAND_QUOTE;
+  } else if (s->command == COMMAND_TEXT) {
+    command_text_byte(s, c);
+  } else if (s->command == COMMAND_QUOTE && c == s->command_quote) {
+    s->command = COMMAND_TEXT;
+    command_text_byte(s, c);
+  } else if (s->command == COMMAND_QUOTE) {
+    s->command = COMMAND_REST;
+  }
+}
+
+/* One byte while a DELIMITER line is read: the letters of its word, then
+   the rest of the line up to its line feed. */
+static void command_byte(SqlSplitter *s, unsigned char c, SqlStatementFn fn,
+                         void *context) {
+  if (s->command == COMMAND_WORD && s->command_len < COMMAND_WORD_LEN) {
+    if (upper(c) == (unsigned char)kCommandWord[s->command_len])
+      s->command_text[s->command_len++] = (char)c;
+    else
+      not_a_command(s, &c, fn, context);
+  } else if (c == '\n') {
+    end_command(s, fn, context);
+  } else if (s->command == COMMAND_WORD && !is_blank(c)) {
+    not_a_command(s, &c, fn, context); /* DELIMITERS, DELIMITER; */
+  } else if (s->command == COMMAND_WORD) {
+    s->command = COMMAND_BLANKS;
+    s->command_len = 0;
+    s->command_quote = 0;
+    s->command_bad = 0;
+  } else {
+    command_line_byte(s, c);
+  }
+}
+
 /* ---- reading ---- */
 
-/* Reads one byte of the text: a byte of a multibyte character, or a byte
-   of SQL on its own. */
+/* Reads one byte of the text: a DELIMITER line, a byte of a multibyte
+   character, or a byte of SQL on its own. */
 static void feed_byte(SqlSplitter *s, unsigned char c, SqlStatementFn fn,
                       void *context) {
+  if (s->command != NO_COMMAND) {
+    command_byte(s, c, fn, context);
+    return;
+  }
   if (s->character_need > 0) {
     s->character[s->character_len++] = c;
     if (s->character_len == s->character_need)
       end_character(s, fn, context);
     return;
   }
+  if (command_may_start(s) && upper(c) == (unsigned char)kCommandWord[0]) {
+    s->command = COMMAND_WORD;
+    s->command_text[0] = (char)c;
+    s->command_len = 1;
+    return;
+  }
+  s->line_start = c == '\n' || (s->line_start && is_blank(c));
   /* After a backslash in a literal the server takes one byte, whatever it
      begins. */
   unsigned int length = s->state != QUOTED_ESCAPE ? character_length(s, c) : 1;
@@ -453,10 +615,22 @@ void sql_split_feed(SqlSplitter *splitter, const char *bytes, size_t len,
     feed_byte(splitter, (unsigned char)bytes[i], fn, context);
 }
 
-/* Reads a character that the end of the text cut short byte by byte. */
+/* Reads what the end of the text leaves held: a DELIMITER line ends there,
+   letters that were to be its word are SQL, a character cut short is read
+   byte by byte and the start of a delimiter is code. */
 static void release_held(SqlSplitter *s, SqlStatementFn fn, void *context) {
-  while (s->character_need > 0)
-    end_character(s, fn, context);
+  for (;;) {
+    if (s->command == COMMAND_WORD && s->command_len < COMMAND_WORD_LEN)
+      not_a_command(s, NULL, fn, context);
+    else if (s->command != NO_COMMAND)
+      end_command(s, fn, context);
+    else if (s->character_need > 0)
+      end_character(s, fn, context);
+    else if (s->matched > 0)
+      release_match(s, fn, context);
+    else
+      return;
+  }
 }
 
 /* Settles what the end of the text leaves open: a held "-" or "/" is code,
@@ -491,7 +665,10 @@ static void ignore_statement(void *context, const char *text, size_t len) {
 int sql_names_user_variable(const MARIADB_CHARSET_INFO *charset,
                             const char *text, size_t len) {
   SqlSplitter splitter;
-  sql_split_init(&splitter, 0, charset); /* keeps nothing: allocates nothing */
+  /* Keeps nothing, so allocates nothing. A statement sent alone holds no
+     client command. */
+  sql_split_init(&splitter, 0, charset);
+  splitter.commands = 0;
   sql_split_feed(&splitter, text, len, ignore_statement, NULL);
   sql_split_finish(&splitter, ignore_statement, NULL);
   return splitter.user_variables;

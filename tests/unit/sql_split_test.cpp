@@ -63,6 +63,56 @@ struct SplitCase {
 };
 
 const SplitCase kSplitCases[] = {
+    {"a routine's body is one statement under DELIMITER",
+     "utf8mb4",
+     "DELIMITER ;;\nCREATE PROCEDURE p() BEGIN DELETE FROM t WHERE k = 'old'; "
+     "DELETE FROM t; END ;;\nDELIMITER ;\nSELECT 1;",
+     {"CREATE PROCEDURE p() BEGIN DELETE FROM t WHERE k = 'old'; DELETE FROM "
+      "t; END ",
+      "SELECT 1"}},
+    {"any case, blanks and a tab before the delimiter, text and CR after it",
+     "utf8mb4",
+     "  dElImItEr\t$$ the rest\r\nSELECT '$$', \"$$\", `$$` /* $$ */ $$\r\n"
+     "SELECT 2;$$",
+     {"SELECT '$$', \"$$\", `$$`  ", "SELECT 2;"}},
+    {"after comment lines and blank lines",
+     "utf8mb4",
+     "-- note\n\n \t\n/* a\nb */\nDELIMITER //\nSELECT 1;//",
+     {"SELECT 1;"}},
+    {"a quoted delimiter, a doubled quote in it, and the client's length",
+     "utf8mb4",
+     "DELIMITER 'a''b'\nSELECT 1a'b\nDELIMITER 0123456789abcdefXYZ\n"
+     "SELECT 2 0123456789abcdefXYZ",
+     {"SELECT 1", "SELECT 2 ", "fXYZ"}},
+    {"a line that sets nothing fails and keeps the delimiter before",
+     "utf8mb4",
+     "DELIMITER $$\nDELIMITER\nDELIMITER a\\b\nDELIMITER ''\nDELIMITER 'open\n"
+     "SELECT 1;$$\nDELIMITER",
+     {std::nullopt, std::nullopt, std::nullopt, std::nullopt, "SELECT 1;",
+      std::nullopt}},
+    {"DELIMITER is SQL after code or a comment on its line, inside a "
+     "statement, or as part of a longer word",
+     "utf8mb4",
+     "SELECT 1; DELIMITER $$\n;/* c */ DELIMITER $$\n;SELECT 2,\n"
+     "DELIMITER ;\nDELIMITERS;\nDELIM",
+     {"SELECT 1", "DELIMITER $$\n", "DELIMITER $$\n", "SELECT 2,\nDELIMITER ",
+      "DELIMITERS", "DELIM"}},
+    {"the start of a delimiter that does not go on is code",
+     "utf8mb4",
+     "DELIMITER aab\nSELECT 'x' aaab\nSELECT 1-aab SELECT 2/aab SELECT 3aa",
+     {"SELECT 'x' a", "SELECT 1-", "SELECT 2/", "SELECT 3aa"}},
+    {"nothing ends a statement inside an executable comment",
+     "utf8mb4",
+     "DELIMITER $$\n/*!40101 SELECT '$$' $$ */$$",
+     {"/*!40101 SELECT '$$' $$ */"}},
+    {"a multibyte character is never part of the delimiter",
+     "utf8mb4",
+     "DELIMITER \xc2\xa7\nSELECT 1\xc2\xa7SELECT 2",
+     {"SELECT 1\xc2\xa7SELECT 2"}},
+    {"read byte by byte, a byte above 0x7F may be",
+     nullptr,
+     "DELIMITER \xc2\xa7\nSELECT 1\xc2\xa7SELECT 2",
+     {"SELECT 1", "SELECT 2"}},
     {"in GBK a character may end in a backslash",
      "gbk",
      "SELECT '\x81\x5c';SELECT `\x81\x60`;",
