@@ -359,7 +359,7 @@ static int run_statement(Slot *slot, const char *text, unsigned long len,
                          MYSQL_RES **first) {
   MYSQL *mysql = slot->mysql;
   MYSQL_RES *res = NULL;
-  session_note_statement(&slot->session, text, len);
+  session_note_statement(&slot->session, slot->charset, text, len);
   int ok = mysql_real_query(mysql, text, len) == 0;
   if (ok) {
     res = mysql_store_result(mysql);
@@ -472,7 +472,7 @@ static int fill_table(MYSQL_RES *res, char ***cells, int *rows, int *cols) {
 typedef struct {
   SqlHandle handle;
   int ok; /* every statement so far succeeded */
-  const SqlSplitter *splitter;
+  SqlSplitter *splitter;
   unsigned long ordinal; /* of the statement last handed on */
   SqlFileFailure failed; /* told of each failing statement, or null */
   void *context;
@@ -482,18 +482,25 @@ typedef struct {
    as it stands. */
 static void run_file_statement(void *context, const char *text, size_t len) {
   FileRun *run = context;
-  run->ordinal++;
   Slot *slot = slot_get(run->handle);
-  if (text != NULL && send_statement(run->handle, text, len, NULL))
-    return;
-  run->ok = 0;
-  if (text == NULL && run->splitter->len > run->splitter->longest)
-    fail_too_long(slot);
-  else if (text == NULL)
-    fail(slot, 0, "the file ends inside a comment, or memory ran out");
-  if (run->failed != NULL)
-    run->failed(run->context, run->ordinal, (unsigned long)run->splitter->start,
-                slot->error, slot->error_text);
+  run->ordinal++;
+  if (text == NULL || !send_statement(run->handle, text, len, NULL)) {
+    run->ok = 0;
+    if (text == NULL && run->splitter->len > run->splitter->longest)
+      fail_too_long(slot);
+    else if (text == NULL)
+      fail(slot, 0,
+           "the statement cannot be sent as it stands: a comment left open "
+           "at the end of the file, a DELIMITER line without a usable "
+           "delimiter, or no memory");
+    if (run->failed != NULL)
+      run->failed(run->context, run->ordinal,
+                  (unsigned long)run->splitter->start, slot->error,
+                  slot->error_text);
+  }
+  /* The rest of the file is read in the character set the session has
+     after this statement, which the file may have set. */
+  run->splitter->charset = slot->charset;
 }
 
 /* ---- the ten calls ---- */
@@ -553,8 +560,10 @@ int SQL_Query(SqlHandle handle, const char *statement) {
 }
 
 /* Runs the statements of the file one by one, in order, reading it as it
-   goes; a failing statement does not stop the ones after it. Non-zero when
-   every statement succeeded; a file that cannot be opened as a regular file
+   goes in the session's character set, with DELIMITER lines as the
+   command-line client reads them; a failing statement (or a DELIMITER line
+   that sets nothing) does not stop the ones after it. Non-zero when every
+   statement succeeded; a file that cannot be opened as a regular file
    (missing, a folder, a FIFO) runs nothing and gives 0, an empty one gives
    non-zero. */
 int SQL_File_Query(SqlHandle handle, const char *path) {
@@ -569,8 +578,8 @@ int SQL_File_Query_Reporting(SqlHandle handle, const char *path,
   if (file == NULL)
     return 0;
   SqlSplitter splitter;
+  sql_split_init(&splitter, slot->longest, slot->charset);
   FileRun run = {handle, 1, &splitter, 0, failed, context};
-  sql_split_init(&splitter, slot->longest);
   char chunk[16384];
   size_t got;
   for (int first = 1; (got = fread(chunk, 1, sizeof chunk, file)) > 0;

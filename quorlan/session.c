@@ -109,11 +109,13 @@ int session_setup(Session *session, MYSQL *mysql, size_t *longest) {
   return 1;
 }
 
-void session_note_statement(Session *session, const char *text, size_t len) {
+void session_note_statement(Session *session,
+                            const MARIADB_CHARSET_INFO *charset,
+                            const char *text, size_t len) {
   /* The server reports a user variable set by SET, but not one set by
      SELECT ... INTO or := in a query. */
   if (!session->held && memchr(text, '@', len) != NULL &&
-      sql_names_user_variable(text, len))
+      sql_names_user_variable(charset, text, len))
     session->held = 1;
 }
 

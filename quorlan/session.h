@@ -23,9 +23,12 @@ typedef struct {
    limit cannot be had; a server that will not report changes leaves the
    session counted as holding state. */
 int session_setup(Session *session, MYSQL *mysql, size_t *longest);
-/* Notes a statement before it is sent: one that names a user variable may
-   set one without the server reporting it. */
-void session_note_statement(Session *session, const char *text, size_t len);
+/* Notes a statement before it is sent, read in charset (the session's):
+   one that names a user variable may set one without the server reporting
+   it. */
+void session_note_statement(Session *session,
+                            const MARIADB_CHARSET_INFO *charset,
+                            const char *text, size_t len);
 /* Reads the reply the connection just received, after a success. */
 void session_note_reply(Session *session, MYSQL *mysql);
 /* After the last reply of a statement: sets back a mode that breaks

@@ -172,7 +172,7 @@ TEST(QuorlanFileReport, EachFailingStatementIsToldByNumberAndLine) {
       {3, 3, 1064, "SQL syntax"},
       {4, 7, 1136, "Column count"},
       {6, 10, 2020, "longer than the server accepts"},
-      {7, 11, 0, "ends inside a comment"},
+      {7, 11, 0, "comment left open"},
   };
   ASSERT_EQ(sizeof expected / sizeof *expected, told.size());
   for (size_t i = 0; i < told.size(); i++) {

@@ -398,6 +398,8 @@ const HeldCase kHeldCases[] = {
     {"a user variable set by SET", {"SET @who = 'alice'"}},
     {"a user variable set in a select", {"SELECT @who := 'alice'"}},
     {"a user variable set by SELECT INTO", {"SELECT 'alice' INTO @who"}},
+    {"a user variable right after a keyword", {"SELECT 'alice' INTO@who"}},
+    {"a user variable after a comment", {"SELECT 'alice' INTO/* c */@who"}},
     {"a user variable set beside the character set",
      {"SET @who = 'alice', NAMES utf8mb4"}},
     {"a temporary table", {"CREATE TEMPORARY TABLE scratch (a INT)"}},
@@ -441,6 +443,10 @@ TEST_F(Holding, ASessionWhoseStateComesBackIsReplaced) {
       {"the character set set again", {"SET NAMES utf8mb4"}},
       {"an account's user and host",
        {"CREATE DEFINER = `kestrum`@`127.0.0.1` VIEW v AS SELECT 1",
+        "DROP VIEW v",
+        "CREATE DEFINER = 'kestrum'@'127.0.0.1' VIEW v AS SELECT 1",
+        "DROP VIEW v",
+        "CREATE DEFINER = kestrum@`127.0.0.1` VIEW v AS SELECT 1",
         "DROP VIEW v"}},
       {"an @ inside a literal and a system variable",
        {"INSERT INTO log SELECT LENGTH('a@b @c') + "
@@ -501,4 +507,42 @@ TEST_F(Holding, WhileTheServerIsDownEscapingKeepsTheCharacterSet) {
   }
   EXPECT_EQ((Rows{{"4"}}),
             RawDb(other_, Server()).Query("SELECT COUNT(*) FROM h"));
+}
+
+// A typed value that holds " @a" inside its literal, after a character whose
+// second byte is 0x5C, names no user variable: read byte by byte, that byte
+// would be a backslash, and the quote after it would end the literal.
+TEST_F(Holding, AValueInAMultibyteCharacterSetNamesNoUserVariable) {
+  RawDb(other_, Server())
+      .Exec("CREATE TABLE h (id INT AUTO_INCREMENT PRIMARY KEY, b BLOB)");
+  const struct {
+    const char *charset;
+    std::string value;
+  } cases[] = {
+      {"gbk", "\x81\x5c' @a"},
+      {"big5", "\xa5\x5c' @a"},
+      {"sjis", "\x95\x5c' @a"},
+      {"cp932", "\x95\x5c' @a"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.charset);
+    RawDb(other_, Server()).Exec("DELETE FROM h");
+    Open(false);
+    ASSERT_NE(
+        0, SQL_Query(handle_, (std::string("SET NAMES ") + c.charset).c_str()));
+    char *escaped = nullptr;
+    SQL_Real_String(handle_, &escaped, c.value.c_str());
+    std::string insert =
+        std::string("INSERT INTO h (b) VALUES ('") + escaped + "')";
+    free(escaped);
+    ASSERT_NE(0, SQL_Query(handle_, insert.c_str()));
+    Killed().end(connection_);
+    // The next call runs in a new session in the same character set.
+    EXPECT_NE(0, SQL_Query(handle_, insert.c_str()));
+    EXPECT_NE(connection_, Scalar(handle_, "SELECT CONNECTION_ID()"));
+    EXPECT_EQ(c.charset, Scalar(handle_, "SELECT @@character_set_client"));
+    EXPECT_EQ(
+        (Rows{{Hex(c.value)}, {Hex(c.value)}}),
+        RawDb(other_, Server()).Query("SELECT HEX(b) FROM h ORDER BY id"));
+  }
 }

@@ -287,6 +287,28 @@ const FileCase kFileCases[] = {
      "INSERT INTO t (v) VALUES ('kept');\nDELETE FROM t /* WHERE v = 'x';",
      {"kept"},
      false},
+    {"DELIMITER sets what ends a statement until the next such line",
+     "DELIMITER $$\nCREATE OR REPLACE PROCEDURE add_two() BEGIN "
+     "INSERT INTO t (v) VALUES ('one'); INSERT INTO t (v) VALUES ('two;'); "
+     "END$$\nCALL add_two()$$\ndelimiter ;\nINSERT INTO t (v) VALUES ('3');",
+     {"one", "two;", "3"},
+     true},
+    {"the delimiter ends no literal, quoted name or comment",
+     "DELIMITER //\nINSERT INTO t (v) VALUES ('a//b'), (\"c//d\") /* // */ //"
+     "\nINSERT INTO t (v) SELECT 'e' AS `x//y`// -- //\n"
+     "INSERT INTO t (v) VALUES ('f') //",
+     {"a//b", "c//d", "e", "f"},
+     true},
+    {"a DELIMITER line that sets nothing fails and the delimiter stays",
+     "DELIMITER $$\nDELIMITER\nINSERT INTO t (v) VALUES ('a;b')$$\n"
+     "DELIMITER ''\nINSERT INTO t (v) VALUES ('c')$$",
+     {"a;b", "c"},
+     false},
+    {"DELIMITER inside a statement is part of it",
+     "INSERT INTO t (v) SELECT 'x' AS\ndelimiter ;\n"
+     "INSERT INTO t (v) VALUES ('y');",
+     {"x", "y"},
+     true},
 };
 
 TEST_F(QuorlanFile, SplitsTheFileIntoItsStatements) {
@@ -339,6 +361,104 @@ TEST_F(QuorlanFile, CommentsAndBlanksBeforeAStatementAreNotSent) {
 
   EXPECT_NE(0, SQL_File_Query(handle_, "notes.sql"));
   EXPECT_EQ((Rows{{"42"}, {"43"}}), raw.Query("SELECT v FROM t ORDER BY id"));
+  ExpectSingleStatementsOnly();
+}
+
+// Routines written for the command-line client: a procedure whose body
+// deletes rows, a function and a trigger. The file must create them and run
+// none of their statements on its own.
+class QuorlanRoutines : public QuorlanFile {
+protected:
+  void SetUp() override {
+    QuorlanFile::SetUp();
+    source_ = NewDatabase("qsrc");
+    for (const std::string &db : {db_, source_})
+      RawDb(db).Exec("CREATE TABLE out_ (k VARCHAR(10), v INT)");
+    RawDb(source_).Exec("INSERT INTO out_ VALUES ('old', 1), ('new', 2)");
+  }
+  // The routines made the file's way, in the source database.
+  static std::string Routines() {
+    return "DELIMITER ;;\n"
+           "CREATE PROCEDURE purge_old() BEGIN DELETE FROM out_ WHERE k = "
+           "'old'; DELETE FROM out_; END ;;\n"
+           "CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC\n"
+           "BEGIN DECLARE y INT; SET y = x * 2; RETURN y; END;;\n"
+           "CREATE TRIGGER mark BEFORE INSERT ON out_ FOR EACH ROW\n"
+           "BEGIN SET NEW.v = NEW.v + 100; SET NEW.k = CONCAT(NEW.k, '!'); "
+           "END\n;;\n"
+           "DELIMITER ;\n";
+  }
+  // db_ holds the rows and the three routines, whole.
+  void ExpectRoutinesAndRows() {
+    RawDb raw(db_);
+    EXPECT_EQ((Rows{{"new", "2"}, {"old", "1"}}),
+              raw.Query("SELECT k, v FROM out_ ORDER BY k"));
+    EXPECT_EQ((Rows{{"FUNCTION", "twice"}, {"PROCEDURE", "purge_old"}}),
+              raw.Query("SELECT ROUTINE_TYPE, ROUTINE_NAME FROM "
+                        "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
+                        "DATABASE() ORDER BY 1"));
+    EXPECT_EQ((Rows{{"42"}}), raw.Query("SELECT twice(21)"));
+    raw.Exec("INSERT INTO out_ VALUES ('x', 3)");
+    EXPECT_EQ((Rows{{"103"}}), raw.Query("SELECT v FROM out_ WHERE k = 'x!'"));
+    raw.Exec("CALL purge_old()");
+    EXPECT_EQ((Rows{{"0"}}), raw.Query("SELECT COUNT(*) FROM out_"));
+  }
+  std::string source_;
+};
+
+TEST_F(QuorlanRoutines, AFileForTheClientCreatesRoutinesAndRunsNothingElse) {
+  WriteFile("routines.sql",
+            "INSERT INTO out_ VALUES ('old', 1), ('new', 2);\n" + Routines());
+  EXPECT_NE(0, SQL_File_Query(handle_, "routines.sql"));
+  ExpectRoutinesAndRows();
+  ExpectSingleStatementsOnly();
+}
+
+// The source database gets its routines from the command-line client, and
+// its dump made with them goes through the library.
+TEST_F(QuorlanRoutines, ADumpWithRoutinesAndTriggersLoadsAsItWasMade) {
+  const TestServer &s = TestDb();
+  WriteFile("client.cnf",
+            "[client]\nhost=" + s.host + "\nport=" + std::to_string(s.port) +
+                "\nuser=" + s.user + "\npassword=" + s.password + "\n");
+  WriteFile("routines.sql", Routines());
+  std::string client = "mariadb --defaults-file=client.cnf " + source_;
+  std::string dump = "mariadb-dump --defaults-file=client.cnf --routines "
+                     "--triggers " +
+                     source_;
+  int loaded = std::system((client + " < routines.sql").c_str());
+  int dumped = std::system((dump + " > dump.sql").c_str());
+  std::filesystem::remove("client.cnf");
+  ASSERT_EQ(0, loaded);
+  ASSERT_EQ(0, dumped);
+  EXPECT_NE(0, SQL_File_Query(handle_, "dump.sql"));
+  ExpectRoutinesAndRows();
+  ExpectSingleStatementsOnly();
+}
+
+// The file is read in 16 KB pieces: a DELIMITER line, a delimiter and a
+// multibyte character may each begin in one piece and end in the next. The
+// file sets its own character set: in GBK, 0x81 0x5C is one character, whose
+// second byte is no backslash.
+TEST_F(QuorlanFile, DelimitersAndCharactersMayStraddleTheFilesPieces) {
+  RawDb raw(db_);
+  raw.Exec("CREATE TABLE b (id INT AUTO_INCREMENT PRIMARY KEY, v BLOB)");
+  const std::string body =
+      "DELIMITER $$$\nINSERT INTO b (v) VALUES ('a;b')$$$\nDELIMITER ;\n"
+      "SET NAMES gbk;\nINSERT INTO b (v) VALUES ('\x81\x5c\\' @a');\n"
+      "INSERT INTO b (v) VALUES ('c');\nSET NAMES utf8mb4;\n";
+  const Rows rows = {{Hex("a;b")}, {Hex("\x81\x5c' @a")}, {Hex("c")}};
+  const size_t piece = 16384;
+  for (size_t at = 0; at < body.size(); at++) {
+    SCOPED_TRACE("the second piece begins at byte " + std::to_string(at) +
+                 " of the statements");
+    raw.Exec("DELETE FROM b");
+    // A comment fills the first piece up to there.
+    WriteFile("pieces.sql",
+              "/*" + std::string(piece - at - 5, 'x') + "*/\n" + body);
+    EXPECT_NE(0, SQL_File_Query(handle_, "pieces.sql"));
+    EXPECT_EQ(rows, raw.Query("SELECT HEX(v) FROM b ORDER BY id"));
+  }
   ExpectSingleStatementsOnly();
 }
 
