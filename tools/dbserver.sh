@@ -330,7 +330,8 @@ start() {
   if [ -n "$running" ]; then
     echo "dbserver: a server runs on $dir/data (process" \
       "$(cut -d ' ' -f 1 <<< "$running" | paste -sd ' ')) but does not" \
-      "answer on its socket; stop it first: $0 stop $dir" >&2
+      "answer on its socket; stop it first:" \
+      "$(printf '%q ' "$0" stop "$dir")" >&2
     return 1
   fi
   # The log keeps earlier runs: only what this start adds is its own.
