@@ -6,7 +6,10 @@
 #   dbserver.sh start DIR [--fresh] [-- OPTION...]
 #                          start it (--fresh: empty data first; OPTIONs go to
 #                          the server after its own and so override them)
-#   dbserver.sh stop DIR   stop it
+#   dbserver.sh stop DIR   stop it: the server that runs on DIR/data,
+#                          whatever its pid file says; fails while it runs
+# It deletes only what it made: a DIR/data that it did not make is never
+# emptied, and is refused when it holds no server data.
 # The process that runs start (this script's parent) uses the server until it
 # runs stop or ends; stop leaves the server running while another process
 # that started it still runs. Start and stop of one folder take turns under
@@ -54,8 +57,8 @@ take_lock() {
 # about a hundred characters, so a long $TMPDIR gives way to /tmp.
 runtime_dir() {
   local runtime base=${TMPDIR:-/tmp}
-  runtime=$(cat "$dir/runtime" 2> /dev/null || true)
-  if [ -z "$runtime" ] || [ ! -d "$runtime" ]; then
+  runtime=$(recorded_runtime)
+  if [ -z "$runtime" ]; then
     [ ${#base} -le 60 ] || base=/tmp
     runtime=$(mktemp -d "$base/kestrum-db.XXXXXX")
     echo "$runtime" > "$dir/runtime"
@@ -63,9 +66,22 @@ runtime_dir() {
   echo "$runtime"
 }
 
-remove_runtime_dir() {
+# The runtime folder that DIR/runtime names, when it is one that
+# runtime_dir made: a folder of this user's, not a link, named as mktemp
+# named it. Whatever else the file names is neither used nor removed.
+recorded_runtime() {
   local runtime
   runtime=$(cat "$dir/runtime" 2> /dev/null || true)
+  [[ "$runtime" == /* ]] &&
+    [[ "$(basename -- "$runtime")" =~ ^kestrum-db\.[A-Za-z0-9]{6}$ ]] &&
+    [ -d "$runtime" ] && [ ! -L "$runtime" ] && [ -O "$runtime" ] &&
+    echo "$runtime"
+  return 0
+}
+
+remove_runtime_dir() {
+  local runtime
+  runtime=$(recorded_runtime)
   [ -n "$runtime" ] && rm -rf "$runtime"
   rm -f "$dir/runtime"
 }
@@ -101,10 +117,46 @@ is_running() {
   mariadb-admin --no-defaults --socket="$sock" ping > /dev/null 2>&1
 }
 
+# DIR/data is this script's own when the mark that it wrote on making the
+# folder names that very folder (its device and inode). Data that an
+# earlier version of the script installed, before it wrote marks, is known
+# by the first line of its install log, which names the folder; it gets a
+# mark now.
+data_is_ours() {
+  local tag
+  [ -d "$dir/data" ] && [ ! -L "$dir/data" ] || return 1
+  tag=$(stat -c %d:%i "$dir/data")
+  [ "$(cat "$dir/data.made" 2> /dev/null || true)" = "$tag" ] && return 0
+  [ -d "$dir/data/mysql" ] &&
+    [ "$(head -n 1 "$dir/install.log" 2> /dev/null || true)" = \
+      "Installing MariaDB/MySQL system tables in '$dir/data' ..." ] ||
+    return 1
+  echo "$tag" > "$dir/data.made"
+}
+
+# Empties data only when it is the script's own (--fresh, or what a failed
+# install left); other data is used as it is, and a DIR/data that holds no
+# server data and that the script did not make is refused.
 install_data() {
-  if [ "$fresh" = "--fresh" ]; then rm -rf "$dir/data" "$dir/server.env"; fi
-  [ -d "$dir/data/mysql" ] && return 0
-  rm -rf "$dir/data"
+  if [ -e "$dir/data" ] || [ -L "$dir/data" ]; then
+    if [ "$fresh" != "--fresh" ] && [ -d "$dir/data/mysql" ]; then
+      return 0
+    fi
+    if ! data_is_ours; then
+      if [ "$fresh" = "--fresh" ]; then
+        echo "dbserver: $dir/data was not made by this script: --fresh" \
+          "leaves it as it is" >&2
+      else
+        echo "dbserver: $dir/data holds no server data and was not made" \
+          "by this script: it is left as it is (move it away, or name" \
+          "another folder)" >&2
+      fi
+      return 1
+    fi
+    rm -rf "$dir/data" "$dir/data.made" "$dir/server.env"
+  fi
+  mkdir "$dir/data" || return 1
+  stat -c %d:%i "$dir/data" > "$dir/data.made" || return 1
   mkdir -p "$dir/tmp"
   # --force: the server only ever listens on 127.0.0.1, so a host name that
   # does not resolve (a fresh machine or a container) must not stop it. The
@@ -140,6 +192,8 @@ launch() {
     kill -0 "$pid" 2> /dev/null || return 1
     sleep 0.1
   done
+  # One that never answered must not stay behind on the data.
+  end_processes "$(process_tag "$pid")" || true
   return 1
 }
 
@@ -171,12 +225,67 @@ SQL
 # A process as "pid start-time": the start time tells a process from a later
 # one that was given the same pid.
 process_tag() {
-  local stat fields
-  stat=$(cat "/proc/$1/stat" 2> /dev/null) || return 1
-  # The command name in parentheses may hold blanks; the start time is the
-  # 22nd field, the 20th after the name.
-  read -r -a fields <<< "${stat##*) }"
+  local fields
+  proc_fields "$1" || return 1
   echo "$1 ${fields[19]}"
+}
+
+# Reads the fields of /proc/PID/stat that follow the command name into the
+# caller's array fields: fields[0] is the state, fields[19] the start time
+# (the 22nd field). The name in parentheses may hold blanks.
+proc_fields() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2> /dev/null) || return 1
+  read -r -a fields <<< "${stat##*) }"
+}
+
+# Whether the process of a tag still runs: a zombie has ended, and a later
+# process that was given the same pid is another one.
+tag_runs() {
+  local fields
+  proc_fields "${1%% *}" || return 1
+  [ "${fields[0]}" != Z ] && [ "${1%% *} ${fields[19]}" = "$1" ]
+}
+
+# The server processes on DIR/data, as tags, one a line: found by the
+# --datadir on their command line, whatever the pid file says (it may be
+# gone, or name another process by now).
+server_processes() {
+  local proc comm arg args
+  for proc in /proc/[0-9]*; do
+    { read -r comm < "$proc/comm"; } 2> /dev/null || continue
+    [ "$comm" = mariadbd ] || [ "$comm" = mysqld ] || continue
+    { mapfile -d '' -t args < "$proc/cmdline"; } 2> /dev/null || continue
+    for arg in "${args[@]}"; do
+      if [ "$arg" = "--datadir=$dir/data" ]; then
+        process_tag "${proc#/proc/}" || true
+        break
+      fi
+    done
+  done
+}
+
+# Asks the processes of the given tags to end and waits for them, up to 30
+# seconds; fails with a message when one still runs.
+end_processes() {
+  local tag left=()
+  for tag in "$@"; do
+    if tag_runs "$tag" && ! kill "${tag%% *}" 2> /dev/null &&
+      tag_runs "$tag"; then
+      echo "dbserver: cannot stop the server in $dir (process" \
+        "${tag%% *}): it may not be signalled" >&2
+      return 1
+    fi
+  done
+  for _ in $(seq 1 300); do
+    left=()
+    for tag in "$@"; do tag_runs "$tag" && left+=("${tag%% *}"); done
+    [ ${#left[@]} -eq 0 ] && return 0
+    sleep 0.1
+  done
+  echo "dbserver: the server in $dir (process ${left[*]}) did not stop" \
+    "within 30 seconds" >&2
+  return 1
 }
 
 # Rewrites DIR/users with the users that still run, adding or removing the
@@ -214,8 +323,18 @@ start() {
     update_users add
     return 0
   fi
+  # A server left on the data that does not answer (its socket gone) would
+  # keep another from starting there.
+  local running logged
+  running=$(server_processes)
+  if [ -n "$running" ]; then
+    echo "dbserver: a server runs on $dir/data (process" \
+      "$(cut -d ' ' -f 1 <<< "$running" | paste -sd ' ')) but does not" \
+      "answer on its socket; stop it first:" \
+      "$(printf '%q ' "$0" stop "$dir")" >&2
+    return 1
+  fi
   # The log keeps earlier runs: only what this start adds is its own.
-  local logged
   logged=$(log_size)
   if ! install_data; then remove_runtime_dir; return 1; fi
   port=$(env_get port)
@@ -235,22 +354,6 @@ start() {
   return 1
 }
 
-# The pid in the pid file when it names the server of this folder; a stale
-# file may name any other process by now.
-server_pid() {
-  local pid
-  pid=$(cat "$dir/mariadbd.pid" 2> /dev/null || true)
-  [[ "$pid" =~ ^[0-9]+$ ]] && [ -d "/proc/$pid" ] || return 1
-  if [ "$(basename "$(readlink "/proc/$pid/exe" 2> /dev/null)")" != mariadbd ] ||
-    ! tr '\0' '\n' < "/proc/$pid/cmdline" 2> /dev/null |
-    grep -qFx -e "--datadir=$dir/data"; then
-    echo "dbserver: $dir/mariadbd.pid names process $pid, which is not" \
-      "this folder's server; it is left alone" >&2
-    return 1
-  fi
-  echo "$pid"
-}
-
 stop() {
   [ -d "$dir" ] || return 0
   check_writable
@@ -260,17 +363,17 @@ stop() {
     echo "mariadb left running for $users_left other program(s)"
     return 0
   fi
-  local pid
-  if pid=$(server_pid) && kill "$pid" 2> /dev/null; then
-    for _ in $(seq 1 300); do
-      kill -0 "$pid" 2> /dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$pid" 2> /dev/null; then
-      echo "dbserver: the server in $dir (process $pid) did not stop within" \
-        "30 seconds" >&2
-      return 1
-    fi
+  local servers runtime
+  mapfile -t servers < <(server_processes)
+  [ ${#servers[@]} -eq 0 ] || end_processes "${servers[@]}" || return 1
+  # What answers on the folder's socket now runs on other data: it is not
+  # this folder's server, and its socket stays.
+  runtime=$(recorded_runtime)
+  sock="$runtime/mariadb.sock"
+  if [ -n "$runtime" ] && is_running; then
+    echo "dbserver: a server that does not run on $dir/data answers on" \
+      "$sock: it is left running" >&2
+    return 1
   fi
   remove_runtime_dir
 }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "settings_writer.h"
 
@@ -39,6 +40,23 @@ static char *read_input(size_t *size) {
   return text;
 }
 
+/* What a file of the given type is, for a message. */
+static const char *type_name(int type) {
+  switch (type) {
+  case S_IFDIR:
+    return "a folder";
+  case S_IFIFO:
+    return "a FIFO";
+  case S_IFCHR:
+  case S_IFBLK:
+    return "a device";
+  case S_IFSOCK:
+    return "a socket";
+  default:
+    return "something else";
+  }
+}
+
 int main(int argc, char **argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: %s FILE < name=value lines\n", argv[0]);
@@ -61,11 +79,18 @@ int main(int argc, char **argv) {
   int rc = settings_write(argv[1], plain, (int32_t)size);
   int error = errno;
   free(plain);
-  if (rc != 0 && error == ELOOP) {
+  if (rc == S_IFLNK) {
     fprintf(stderr,
             "%s: %s is a symbolic link: nothing written (name the file "
             "itself)\n",
             argv[0], argv[1]);
+    return 1;
+  }
+  if (rc > 0) {
+    fprintf(stderr,
+            "%s: %s is %s, not a regular file: nothing written (name a "
+            "regular file or a new one)\n",
+            argv[0], argv[1], type_name(rc));
     return 1;
   }
   if (rc != 0) {

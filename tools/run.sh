@@ -17,7 +17,7 @@ if [ -z "${DISPLAY:-}" ]; then
   cat >&2 <<MSG
 run: there is no display (DISPLAY is not set), so the window cannot open.
 Run it on a desktop, or under a virtual display:
-  xvfb-run -a $0
+  xvfb-run -a $(printf '%q' "$0")
 MSG
   exit 1
 fi

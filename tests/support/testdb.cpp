@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run_program.h"
 #include "settings_writer.h"
 
 // The address in a server.env that tools/dbserver.sh wrote; aborts the
@@ -235,14 +236,6 @@ void KillConnection(const std::string &id, const TestServer &server) {
   EXPECT_TRUE(ConnectionGone(id, server)) << "connection " << id;
 }
 
-// Quotes a text for the shell.
-static std::string ShellWord(const std::string &text) {
-  std::string out = "'";
-  for (char c : text)
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 PrivateServer::PrivateServer(const std::string &name,
                              std::vector<std::string> options)
     : options_(std::move(options)) {
@@ -268,16 +261,17 @@ void PrivateServer::Stop() { Run("stop", false); }
 void PrivateServer::Start() { Run("start", false); }
 
 void PrivateServer::Run(const std::string &action, bool fresh) {
-  std::string command = ShellWord(KESTRUM_SOURCE_DIR "/tools/dbserver.sh") +
-                        " " + action + " " + ShellWord(dir_);
+  std::vector<std::string> args = {KESTRUM_SOURCE_DIR "/tools/dbserver.sh",
+                                   action, dir_};
   if (action == "start") {
-    command += fresh ? " --fresh --" : " --";
-    for (const std::string &option : options_)
-      command += " " + ShellWord(option);
+    if (fresh)
+      args.push_back("--fresh");
+    args.push_back("--");
+    args.insert(args.end(), options_.begin(), options_.end());
   }
-  command += " >/dev/null";
-  if (std::system(command.c_str()) != 0) {
-    fprintf(stderr, "private server: '%s' failed\n", command.c_str());
+  if (RunProgram(args, {"", "/dev/null", ""}) != 0) {
+    fprintf(stderr, "private server: %s %s %s failed\n", args[0].c_str(),
+            action.c_str(), dir_.c_str());
     abort();
   }
   if (action == "start")

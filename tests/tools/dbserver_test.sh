@@ -2,8 +2,9 @@
 # dbserver_test.sh - tools/dbserver.sh on real servers, run from a copy of
 # tools/ whose path holds a blank and a quote: root only through the socket,
 # one server for all the programs that use it, two starts at once on a fresh
-# folder, an earlier run's log, a pid file that names another process, and a
-# folder that refuses writes (to run.sh as well).
+# folder, an earlier run's log, a stop that finds the server whatever its
+# pid file says, data folders that the script did not make, a server that
+# does not stop, and a folder that refuses writes (to run.sh as well).
 #   dbserver_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(realpath "$1")
@@ -91,6 +92,7 @@ root_accounts_off_the_socket() {
 }
 
 nothing_in_tmpdir() { [ -z "$(ls -A "$TMPDIR")" ]; }
+fails() { ! "$@"; }
 says() { grep -qF -- "$2" "$1" || { cat "$1" >&2; return 1; }; }
 never_says() { ! grep -qF -- "$2" "$1" || { cat "$1" >&2; return 1; }; }
 
@@ -135,16 +137,65 @@ check "what the failed start logged is shown" \
 check "the earlier run's log is not" never_says "$base/bad.err" "Shutdown"
 check "no runtime folder is left" nothing_in_tmpdir
 
-echo "# a pid file that names another process"
+echo "# stop finds the folder's server whatever its pid file says"
 sleep 600 &
 other=$!
 users+=("$other")
-echo "$other" > "$db/mariadbd.pid"
-stop_db() { "$script" stop "$db" 2> "$base/pid.err"; }
-check "stop succeeds" stop_db
-check "and says why it signals nothing" says "$base/pid.err" "left alone"
+for pid_file in missing "naming another process"; do
+  start_user "$db" "$base/pid.out"
+  check "(a server starts)" wait_started "$base/pid.out"
+  kill "$user"
+  wait "$user" 2> /dev/null || true
+  if [ "$pid_file" = missing ]; then
+    rm "$db/mariadbd.pid"
+  else
+    echo "$other" > "$db/mariadbd.pid"
+  fi
+  check "with the pid file $pid_file, stop succeeds" "$script" stop "$db"
+  check "the server is gone" stopped "$db"
+  check "its runtime folder is gone" nothing_in_tmpdir
+done
 check "the other process lives on" kill -0 "$other"
 kill "$other"
+
+echo "# data folders that the script did not make"
+foreign="$top/var/foreign"
+mkdir -p "$foreign/data"
+echo thesis > "$foreign/data/thesis.txt"
+for fresh in "" --fresh; do
+  set +e
+  "$script" start "$foreign" ${fresh:+"$fresh"} > /dev/null 2> "$base/foreign.err"
+  status=$?
+  set -e
+  check "start ${fresh:-without --fresh} refuses one without server data" \
+    test "$status" = 1
+  check "and says so" says "$base/foreign.err" "$foreign/data"
+  check "its file is kept" test "$(cat "$foreign/data/thesis.txt")" = thesis
+  check "no runtime folder is made" nothing_in_tmpdir
+done
+
+fresh_start() {
+  "$script" start "$db" --fresh > /dev/null 2> "$base/fresh.err"
+}
+holds_kept() { [ -d "$db/data/kept" ]; }
+start_user "$db" "$base/kept.out"
+check "(a server starts)" wait_started "$base/kept.out"
+as_program "$db" "CREATE DATABASE kept" > /dev/null
+kill "$user"
+wait "$user" 2> /dev/null || true
+"$script" stop "$db"
+# Data installed by an earlier version of the script has no mark, only the
+# install log that names it.
+rm "$db/data.made"
+mv "$db/install.log" "$base/install.log"
+check "--fresh leaves server data that it did not make" fails fresh_start
+check "and says so" says "$base/fresh.err" "was not made by this script"
+check "the data is kept" holds_kept
+mv "$base/install.log" "$db/install.log"
+check "--fresh takes data that its own install log names" fresh_start
+check "and empties it" fails holds_kept
+check "and marks it as its own" test -s "$db/data.made"
+"$script" stop "$db"
 
 echo "# two starts at once on a fresh folder"
 start_user "$pair" "$base/one.out"
@@ -164,6 +215,30 @@ kill "$two"
 wait "$two" 2> /dev/null || true
 "$script" stop "$pair"
 check "the last stop ends it" stopped "$pair"
+
+echo "# a server on the data that does not answer and does not stop"
+mkdir "$base/bin"
+cp "$(command -v bash)" "$base/bin/mariadbd"
+"$base/bin/mariadbd" -c 'trap "" TERM; while :; do sleep 0.2; done' fake \
+  "--datadir=$pair/data" &
+fake=$!
+users+=("$fake")
+set +e
+"$script" start "$pair" > /dev/null 2> "$base/fake.err"
+status=$?
+set -e
+check "a start fails at once (status $status)" test "$status" = 1
+check "and names the process" says "$base/fake.err" "(process $fake)"
+set +e
+"$script" stop "$pair" 2> "$base/fake.err"
+status=$?
+set -e
+check "stop fails (status $status)" test "$status" = 1
+check "and says so" says "$base/fake.err" "did not stop within 30 seconds"
+kill -KILL "$fake"
+wait "$fake" 2> /dev/null || true
+check "once it is gone, stop succeeds" "$script" stop "$pair"
+check "no runtime folder is left" nothing_in_tmpdir
 
 echo "# a var/ that refuses writes"
 # Root writes whatever the mode bits say: root gets a read-only mount of

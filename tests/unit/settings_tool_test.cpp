@@ -1,15 +1,22 @@
 // settings_tool_test.cpp - the settings tool kestrum-settings and the writer
-// beneath it: a file the program reads, put in place whole, never through a
-// symbolic link, and the old file untouched when writing fails.
+// beneath it: a file the program reads, put in place whole, only over a
+// regular file or a new name (never a link, folder, FIFO, socket or device),
+// and the old file untouched when writing fails. The tool runs from a path
+// with a blank and a quote, and writes to one.
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +25,7 @@
 
 #include "fileio.h"
 #include "kvlist.h"
+#include "run_program.h"
 #include "settings_key.h"
 #include "settings_writer.h"
 #include "xor.h"
@@ -70,24 +78,26 @@ class SettingsToolTest : public ::testing::Test {
 protected:
   void SetUp() override {
     unsetenv("KESTRUM_SETTINGS_KEY");
-    char pattern[] = "/tmp/kestrum-settings-test.XXXXXX";
+    char pattern[] = "/tmp/kestrum settings 'test'.XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
+    base_ = pattern;
+    // The tool runs from a folder whose name a shell would split.
+    fs::create_directory(base_ / "the tool's copy");
+    tool_ = base_ / "the tool's copy" / "kestrum-settings";
+    fs::copy_file(KESTRUM_SETTINGS_TOOL, tool_);
+    dir_ = base_ / "the files";
+    fs::create_directory(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { fs::remove_all(base_); }
 
   // Runs the tool on target with input on its standard input; returns its
   // exit code and keeps what it wrote on standard error in errors_.
   int RunTool(const fs::path &target, const std::string &input) {
-    WriteFile(dir_ / "input", input);
-    std::string command =
-        std::string(KESTRUM_SETTINGS_TOOL) + " '" + target.string() + "' < '" +
-        (dir_ / "input").string() + "' 2> '" + (dir_ / "errors").string() + "'";
-    int status = std::system(command.c_str());
-    errors_ = ReadFile(dir_ / "errors");
-    fs::remove(dir_ / "input");
-    fs::remove(dir_ / "errors");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    WriteFile(base_ / "input", input);
+    int status =
+        RunProgram({tool_, target}, {base_ / "input", "", base_ / "errors"});
+    errors_ = ReadFile(base_ / "errors");
+    return status;
   }
 
   // The names in the folder, to see that no temporary file is left.
@@ -99,6 +109,8 @@ protected:
     return names;
   }
 
+  fs::path base_;
+  fs::path tool_;
   fs::path dir_;
   std::string errors_;
 };
@@ -142,15 +154,83 @@ TEST_F(SettingsToolTest, RefusesASymbolicLinkAndSaysSo) {
             Names());
 }
 
-TEST_F(SettingsToolTest, ReportsAFailureAndLeavesWhatWasThere) {
-  fs::create_directory(dir_ / "folder.ini");
-  WriteFile(dir_ / "folder.ini" / "inside", "kept");
-  EXPECT_EQ(1, RunTool(dir_ / "folder.ini", "host=h\n"));
-  EXPECT_NE(std::string::npos, errors_.find("folder.ini")) << errors_;
+// Makes a socket file at path, as a server that listens there leaves one.
+bool MakeSocket(const fs::path &path) {
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.string().size() >= sizeof address.sun_path)
+    return false;
+  strcpy(address.sun_path, path.c_str());
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  bool made = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&address),
+                              sizeof address) == 0;
+  if (fd >= 0)
+    close(fd);
+  return made;
+}
+
+// Everything but a regular file or a new name is refused and left as it was:
+// no file takes its place, none is left beside it, and the tool says what
+// is there. A device node is never opened either: opening one may act on
+// the device.
+TEST_F(SettingsToolTest, RefusesAnythingButARegularFileAndLeavesIt) {
+  struct Case {
+    const char *name;
+    unsigned type;
+    const char *said;
+    std::function<bool(const fs::path &)> make;
+  } cases[] = {
+      {"folder.ini", S_IFDIR, "is a folder",
+       [](const fs::path &path) {
+         fs::create_directory(path);
+         WriteFile(path / "inside", "kept");
+         return true;
+       }},
+      {"fifo.ini", S_IFIFO, "is a FIFO",
+       [](const fs::path &path) { return mkfifo(path.c_str(), 0600) == 0; }},
+      {"socket.ini", S_IFSOCK, "is a socket", MakeSocket},
+      // The numbers of /dev/null; making a device node needs root.
+      {"device.ini", S_IFCHR, "is a device",
+       [](const fs::path &path) {
+         return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+       }},
+  };
+  std::vector<std::string> made;
+  for (const Case &c : cases) {
+    fs::path path = dir_ / c.name;
+    if (!c.make(path)) {
+      std::cout << "(" << c.name << " cannot be made here: " << strerror(errno)
+                << ")\n";
+      continue;
+    }
+    made.push_back(c.name);
+    EXPECT_EQ(1, RunTool(path, "host=h\n")) << c.name;
+    EXPECT_NE(std::string::npos, errors_.find(std::string(c.name) + " " +
+                                              c.said + ", not a regular file"))
+        << errors_;
+    std::string plain = "host=h\n";
+    EXPECT_EQ(static_cast<int>(c.type),
+              settings_write(path.c_str(), plain.data(),
+                             static_cast<int32_t>(plain.size())))
+        << c.name;
+    struct stat st;
+    ASSERT_EQ(0, lstat(path.c_str(), &st)) << c.name;
+    EXPECT_EQ(c.type, st.st_mode & S_IFMT) << c.name;
+    if (c.type == S_IFCHR) {
+      EXPECT_EQ(makedev(1, 3), st.st_rdev);
+    }
+  }
   EXPECT_EQ("kept", ReadFile(dir_ / "folder.ini" / "inside"));
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, Names());
+}
+
+TEST_F(SettingsToolTest, ReportsAFailureAndWritesNothing) {
   EXPECT_EQ(1, RunTool(dir_ / "missing" / "quorlan.ini", "host=h\n"));
-  EXPECT_NE(std::string::npos, errors_.find("missing")) << errors_;
-  EXPECT_EQ((std::vector<std::string>{"folder.ini"}), Names());
+  EXPECT_NE(std::string::npos,
+            errors_.find("missing/quorlan.ini: No such file or directory"))
+      << errors_;
+  EXPECT_TRUE(Names().empty());
 }
 
 TEST_F(SettingsToolTest, WriterReplacesTheFileWholeReadableByItsOwnerOnly) {
@@ -171,10 +251,9 @@ TEST_F(SettingsToolTest, WriterReplacesTheFileWholeReadableByItsOwnerOnly) {
   EXPECT_EQ((std::vector<std::string>{"old.ini", "quorlan.ini"}), Names());
 
   fs::create_symlink("old.ini", dir_ / "link.ini");
-  errno = 0;
-  EXPECT_EQ(-1, settings_write((dir_ / "link.ini").c_str(), plain.data(),
-                               static_cast<int32_t>(plain.size())));
-  EXPECT_EQ(ELOOP, errno);
+  EXPECT_EQ(static_cast<int>(S_IFLNK),
+            settings_write((dir_ / "link.ini").c_str(), plain.data(),
+                           static_cast<int32_t>(plain.size())));
   EXPECT_EQ("old text that is longer than the new one\n",
             ReadFile(dir_ / "old.ini"));
 }
