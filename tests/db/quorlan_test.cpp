@@ -14,6 +14,7 @@
 
 #include "quorlan.h"
 #include "quorlan_checks.h"
+#include "run_program.h"
 #include "testdb.h"
 
 namespace {
@@ -422,12 +423,13 @@ TEST_F(QuorlanRoutines, ADumpWithRoutinesAndTriggersLoadsAsItWasMade) {
             "[client]\nhost=" + s.host + "\nport=" + std::to_string(s.port) +
                 "\nuser=" + s.user + "\npassword=" + s.password + "\n");
   WriteFile("routines.sql", Routines());
-  std::string client = "mariadb --defaults-file=client.cnf " + source_;
-  std::string dump = "mariadb-dump --defaults-file=client.cnf --routines "
-                     "--triggers " +
-                     source_;
-  int loaded = std::system((client + " < routines.sql").c_str());
-  int dumped = std::system((dump + " > dump.sql").c_str());
+  int loaded =
+      RunProgram({"/usr/bin/mariadb", "--defaults-file=client.cnf", source_},
+                 StdFiles{"routines.sql", "", ""});
+  int dumped =
+      RunProgram({"/usr/bin/mariadb-dump", "--defaults-file=client.cnf",
+                  "--routines", "--triggers", source_},
+                 StdFiles{"", "dump.sql", ""});
   std::filesystem::remove("client.cnf");
   ASSERT_EQ(0, loaded);
   ASSERT_EQ(0, dumped);

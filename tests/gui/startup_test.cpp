@@ -3,9 +3,7 @@
 // packet limit), creating a missing database, settings files that are
 // missing, empty, binary, huge or malformed, FIFOs in place of either file,
 // and the real program started with a command line.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include "autoui.h"
 #include "gui_harness.h"
 #include "kestrum_frame.h"
+#include "run_program.h"
 
 namespace {
 
@@ -282,18 +281,10 @@ TEST_F(StartupTest, ProgramIgnoresItsCommandLine) {
   db.Exec("CREATE TABLE seen (what VARCHAR(20))");
   PutRow("Ini", R"x(<Data><SQL act="query"
                     sql="INSERT INTO seen VALUES ('ini')"/></Data>)x");
-  char *args[] = {const_cast<char *>(KESTRUM_PROGRAM),
-                  const_cast<char *>("--display=:9999"),
-                  const_cast<char *>("--name=x"),
-                  const_cast<char *>("--g-fatal-warnings"), nullptr};
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 2, "stderr.txt",
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  ASSERT_EQ(0,
-            posix_spawn(&pid, KESTRUM_PROGRAM, &files, nullptr, args, environ));
-  posix_spawn_file_actions_destroy(&files);
+  pid_t pid = StartProgram(
+      {KESTRUM_PROGRAM, "--display=:9999", "--name=x", "--g-fatal-warnings"},
+      StdFiles{"", "", "stderr.txt"});
+  ASSERT_GT(pid, 0);
 
   int status = 0;
   bool ended = false;

@@ -2,9 +2,9 @@
 // the display as a user closes them, its exit code and standard error read.
 #include "program_run.h"
 
-#include <fcntl.h>
+#include "run_program.h"
+
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,15 +96,8 @@ std::string FileText(const std::string &path) {
 ProgramRun RunProgramClosingWindows(const char *program, unsigned seconds) {
   ProgramRun run;
   const char errFile[] = "program-stderr.txt";
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 2, errFile,
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char *args[] = {const_cast<char *>(program), nullptr};
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program, &files, nullptr, args, environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) {
+  pid_t pid = StartProgram({program}, StdFiles{"", "", errFile});
+  if (pid <= 0) {
     run.err = "cannot start the program";
     return run;
   }
