@@ -160,8 +160,8 @@ static int BoundMet(const AutoUI *ui) {
   if (ui->m_runCount >= kMaxRunsPerScript)
     return kCutRunCount;
   size_t room = 0;
-  bool tooDeep = StackRoom(&room) ? room < kRunStackMargin
-                                  : ui->m_runDepth >= kFallbackRunDepth;
+  bool tooDeep = ui->m_runDepth >= kMaxRunDepth ||
+                 (StackRoom(&room) && room < kRunStackMargin);
   return tooDeep ? kCutNesting : kCutNone;
 }
 

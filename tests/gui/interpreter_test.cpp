@@ -20,23 +20,9 @@
 #include "form_helpers.h"
 #include "gui_harness.h"
 #include "kestrum_frame.h"
+#include "nesting_scripts.h"
 
 namespace {
-
-// A top-level element that shows one box with text.
-std::string Show(const std::string &text) {
-  return "<Data><Show value=\"" + text + "\"/></Data>";
-}
-
-std::vector<std::string> Shown() {
-  std::vector<std::string> texts;
-  for (const CapturedBox &box : CapturedBoxes())
-    texts.push_back(box.caption == "Show" ? box.message
-                                          : box.caption + ":" + box.message);
-  return texts;
-}
-
-using Texts = std::vector<std::string>;
 
 class InterpreterTest : public FrameTest {
 protected:
@@ -253,26 +239,6 @@ TEST_F(InterpreterTest, AHundredThousandLevelsDoNotCrash) {
   EXPECT_EQ(Texts{"next"}, Shown());
 }
 
-const char kNestedTooDeep[] = "Error:The script was stopped: its blocks and "
-                              "loaded scripts were nested too deeply.";
-const char kTooManyRuns[] = "Error:The script was stopped: it ran too many "
-                            "blocks and loaded scripts.";
-
-// n start tags of name, each inside the one before; Close gives the n end
-// tags.
-std::string Nest(int n, const std::string &name) {
-  std::string text;
-  for (int i = 0; i < n; i++)
-    text += "<" + name + ">";
-  return text;
-}
-std::string Close(int n, const std::string &name) {
-  std::string text;
-  for (int i = 0; i < n; i++)
-    text += "</" + name + ">";
-  return text;
-}
-
 // Blocks that run twice at each of 60 levels would run 2^61 times.
 std::string Branching() {
   std::string blocks;
@@ -283,72 +249,6 @@ std::string Branching() {
     close += "</b></Data>";
   }
   return blocks + close;
-}
-
-// A loop that loads itself and never ends by itself: each round adds a row,
-// runs one of two blocks and loads itself from a third. Whatever a round
-// does after loading adds a row to "ended". In the round that "$heavyAt"
-// names, the first block loads "Heavy" instead of running nothing.
-const char kEndlessRound[] =
-    "<Data><SQL act=\"add\" sql=\"INSERT INTO rounds VALUES ()\"/>"
-    "<Check A=\"#insertid\" comp=\"==\" B=\"$heavyAt\" do=\"heavy\" "
-    "else=\"light\"/>"
-    "<Check comp=\"==\" do=\"again\"/>"
-    "<heavy><Act><Load value=\"Heavy\"/></Act></heavy>"
-    "<light/>"
-    "<again><Act><Load value=\"Round\"/></Act>"
-    "<Data><SQL act=\"query\" sql=\"INSERT INTO ended VALUES (1)\"/></Data>"
-    "</again></Data>";
-
-// The heaviest steps there are: a form nested as deep as a text may, with
-// a control of every kind, and a box; its text's parse takes all the stack
-// a parse can.
-std::string HeavySteps() {
-  const int sizers = kMaxXmlDepth - 2; // below "Panel", above the controls
-  return "<Panel>" + Nest(sizers, "Sizer") +
-         "<Button title=\"b\"/><StaticText title=\"s\"/>"
-         "<TextCtrl style=\"32\"/><CheckBox/><ComboBox value=\"a b\"/>"
-         "<RadioButton/><Grid/>" +
-         Close(sizers, "Sizer") +
-         "</Panel><Act><Message title=\"heavy\" message=\"deep\"/></Act>"
-         "<Data><Set to=\"$heavyRan\" from=\"yes\" type=\"1\"/></Data>";
-}
-
-// The loop is cut where the stack's room ends, well past a thousand rounds
-// (two thousand nested runs): nothing after the cut runs, in any round nor
-// in the script that started the loop, one box says why, and the next
-// script runs as usual. Run again, the last round but one takes the
-// heaviest steps at the depth of the last round's run, and the program
-// still comes through.
-TEST_F(InterpreterTest, AnEndlessLoopIsCutWhereTheStackEnds) {
-  HangGuard guard(300, "the endless loop");
-  RawDb db(db_);
-  db.Exec("CREATE TABLE rounds (n INT AUTO_INCREMENT PRIMARY KEY) "
-          "ENGINE=MEMORY");
-  db.Exec("CREATE TABLE ended (n INT) ENGINE=MEMORY");
-  PutRow("Round", kEndlessRound);
-  PutRow("Heavy", HeavySteps());
-  const std::string start =
-      "<Act><Load value=\"Round\"/></Act>" + Show("after the loop");
-
-  Run("<Data><Set to=\"$heavyAt\" from=\"0\" type=\"1\"/></Data>" + start);
-  EXPECT_EQ(Texts{kNestedTooDeep}, Shown());
-  int rounds = std::stoi(*db.Query("SELECT COUNT(*) FROM rounds")[0][0]);
-  EXPECT_GE(rounds, 1000);
-  EXPECT_EQ("0", *db.Query("SELECT COUNT(*) FROM ended")[0][0]);
-  EXPECT_EQ(0, ui()->m_runDepth);
-  ClearCapturedBoxes();
-  Run(Show("next"));
-  EXPECT_EQ(Texts{"next"}, Shown());
-
-  ClearCapturedBoxes();
-  db.Exec("TRUNCATE TABLE rounds");
-  Run("<Data><Set to=\"$heavyAt\" from=\"" + std::to_string(rounds - 1) +
-      "\" type=\"1\"/></Data>" + start);
-  EXPECT_EQ((Texts{"heavy:deep", kNestedTooDeep}), Shown());
-  const char *heavyRan = ui()->GetVar("$heavyRan");
-  EXPECT_STREQ("yes", heavyRan != nullptr ? heavyRan : "(unset)");
-  EXPECT_EQ("0", *db.Query("SELECT COUNT(*) FROM ended")[0][0]);
 }
 
 // One script may run a million element lists: twenty thousand blocks from
