@@ -27,8 +27,9 @@ class TiXmlElement;
 // end is cut within seconds also where the stack is unlimited, and so that
 // scripts run alike under every limit with room for it. No more than
 // kMaxRunsPerScript element lists run within one script, so that a script
-// whose blocks or loads branch ends. A run that would break a bound cuts
-// its script short; see RunScript.
+// whose blocks or loads branch ends. A text nested deeper than kMaxXmlDepth
+// levels does not run at all, since the parser recurses per level. A bound
+// that is met cuts the running script short; see RunScript.
 enum {
   kMaxXmlDepth = 200,
   kRunStackMargin = 320 << 10,
@@ -37,7 +38,7 @@ enum {
 };
 
 // The bound that cut the running script short, if one did.
-enum RunCut { kCutNone, kCutNesting, kCutRunCount };
+enum RunCut { kCutNone, kCutNesting, kCutRunCount, kCutXmlDepth };
 
 class AutoUI {
 public:

@@ -99,7 +99,7 @@ TEST_F(InterpreterTest, TextOutsideElementsIsPassedOver) {
        {"a"}},
       {"before elements nested too deep",
        "x " + Show("a") + " y " + deep,
-       {"a"}},
+       {kTextTooDeep}},
   };
   for (const Case &c : cases) {
     ClearCapturedBoxes();
@@ -216,27 +216,81 @@ TEST_F(InterpreterTest, RunBlockRunsTheFirstChildOfThatName) {
   EXPECT_EQ(Texts{"stopping"}, Shown());
 }
 
-// A hundred thousand levels would overflow the parser's stack: the text is
-// cut where it nests too deep, what precedes runs, and the next script runs.
-TEST_F(InterpreterTest, AHundredThousandLevelsDoNotCrash) {
-  std::string deep = Show("before");
-  for (int i = 0; i < 100000; i++)
-    deep += "<a>";
-  Run(deep);
-  EXPECT_EQ(Texts{"before"}, Shown());
-
-  MakeCounter();
+// n "Data" elements, each counting and then running the next from a block,
+// around a box that shows "deep": 2n + 2 levels.
+std::string NestedBlocks(int n) {
   std::string blocks;
-  for (int i = 0; i < 100000; i++)
+  for (int i = 0; i < n; i++)
     blocks +=
         std::string("<Data>") + kCount + "<Check comp=\"==\" do=\"b\"/><b>";
-  Run(blocks);
-  // Every second level is a "Data"; those above the cut all ran.
-  EXPECT_EQ(kMaxXmlDepth / 2, Counter());
+  blocks += Show("deep");
+  for (int i = 0; i < n; i++)
+    blocks += "</b></Data>";
+  return blocks;
+}
 
-  ClearCapturedBoxes();
-  Run(Show("next"));
-  EXPECT_EQ(Texts{"next"}, Shown());
+// A form of one button in n nested sizers: n + 2 levels.
+std::string NestedForm(int n) {
+  return "<Panel>" + Nest(n, "Sizer") + "<Button name=\"deep\"/>" +
+         Close(n, "Sizer") + "</Panel>";
+}
+
+// The parser recurses per level, so a text may nest its elements 200 levels
+// deep. A text that nests deeper runs nothing at all, nor does the rest of
+// the script that loaded it; one box names the bound, and the next script
+// runs. A text that breaks off before its deep part runs what came before
+// the break, as any broken text does.
+TEST_F(InterpreterTest, ATextNestedTooDeepRunsNothingAndSaysSo) {
+  MakeCounter();
+  PutRow("Deep", NestedBlocks(100));
+  const std::string load = "<Act><Load value=\"Deep\"/><Message "
+                           "title=\"after\" message=\"load\"/></Act>";
+  struct Case {
+    const char *what;
+    std::string script;
+    Texts shown;
+    int counted;
+  } cases[] = {
+      {"blocks 200 levels deep",
+       Show("a") + NestedBlocks(99) + Show("b"),
+       {"a", "deep", "b"},
+       99},
+      {"blocks 202 levels deep",
+       Show("a") + NestedBlocks(100) + Show("b"),
+       {kTextTooDeep},
+       0},
+      {"a form 200 levels deep", NestedForm(198) + Show("b"), {"b"}, 0},
+      {"a form 201 levels deep",
+       NestedForm(199) + "<Object><Update/></Object>" + Show("b"),
+       {kTextTooDeep},
+       0},
+      {"a loaded text 202 levels deep",
+       Show("a") + load + Show("b"),
+       {"a", kTextTooDeep},
+       0},
+      {"a hundred thousand levels",
+       Show("a") + Nest(100000, "a"),
+       {kTextTooDeep},
+       0},
+      {"a hundred thousand levels after a break",
+       Show("a") + "<Data <" + Nest(100000, "a"),
+       {"a"},
+       0},
+  };
+  for (const Case &c : cases) {
+    ClearCapturedBoxes();
+    int before = Counter();
+    Run(c.script);
+    EXPECT_EQ(c.shown, Shown()) << c.what;
+    EXPECT_EQ(c.counted, Counter() - before) << c.what;
+    EXPECT_EQ(0, ui()->m_runDepth) << c.what;
+    ClearCapturedBoxes();
+    Run(Show("next"));
+    EXPECT_EQ(Texts{"next"}, Shown()) << c.what;
+  }
+  // The form of 200 levels is still the form: the text too deep for the
+  // parser left it as it was.
+  EXPECT_NE(nullptr, frame_->FindByName(frame_->m_controls, "deep"));
 }
 
 // Blocks that run twice at each of 60 levels would run 2^61 times.

@@ -31,6 +31,8 @@ const char kNestedTooDeep[] = "Error:The script was stopped: its blocks and "
                               "loaded scripts were nested too deeply.";
 const char kTooManyRuns[] = "Error:The script was stopped: it ran too many "
                             "blocks and loaded scripts.";
+const char kTextTooDeep[] = "Error:The script was stopped: its text nests "
+                            "elements more than 200 levels deep.";
 
 // n start tags of name, each inside the one before; Close gives the n end
 // tags.
