@@ -55,15 +55,17 @@ AutoUI::~AutoUI() {
   FreeTable(&m_cells, m_cols, m_rows + 1);
 }
 
-// Parses text into document. A text that the parser can take as it is
-// goes straight to it: a copy of a long script, taken and given back on
-// every run, made the heap return memory to the system and fault it in
-// again for the next document. Any other text is readied in a copy, which
-// goes before any element runs: the parser keeps nothing of it.
-static void ParseScript(const char *text, TiXmlDocument *document) {
+// Parses text into document; false, and nothing parsed, when the text
+// nests elements deeper than kMaxXmlDepth levels, since the parser recurses
+// per level. A text that the parser can take as it is goes straight to it:
+// a copy of a long script, taken and given back on every run, made the heap
+// return memory to the system and fault it in again for the next document.
+// Any other text is readied in a copy, which goes before any element runs:
+// the parser keeps nothing of it.
+static bool ParseScript(const char *text, TiXmlDocument *document) {
   if (XmlScriptIsReady(text, kMaxXmlDepth)) {
     document->Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
-    return;
+    return true;
   }
   size_t length = strlen(text);
   std::string buffer;
@@ -71,25 +73,27 @@ static void ParseScript(const char *text, TiXmlDocument *document) {
   buffer.assign(text, length);
   buffer.append(kParsePadding, '\0');
   // Text between top-level elements is blanked, since the parser ends the
-  // document at it. Elements nested too deep are cut away: the parser
-  // recurses per level, and keeps what precedes the cut as it does for any
-  // text that breaks off.
-  size_t keep = XmlPrepareScript(&buffer[0], kMaxXmlDepth);
-  memset(&buffer[keep], 0, kParsePadding);
+  // document at it.
+  if (XmlPrepareScript(&buffer[0], kMaxXmlDepth) < length)
+    return false;
   document->Parse(buffer.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  return true;
 }
 
 // Tells the user which bound cut a script short; nothing for kCutNone.
 static void ReportCut(AutoUI *ui, int cut) {
-  const char *text = nullptr;
+  std::string text;
   if (cut == kCutNesting)
     text = "The script was stopped: its blocks and loaded scripts were "
            "nested too deeply.";
   else if (cut == kCutRunCount)
     text = "The script was stopped: it ran too many blocks and loaded "
            "scripts.";
-  if (text != nullptr)
-    ui->m_frame->ShowMessage("Error", text);
+  else if (cut == kCutXmlDepth)
+    text = "The script was stopped: its text nests elements more than " +
+           std::to_string(kMaxXmlDepth) + " levels deep.";
+  if (!text.empty())
+    ui->m_frame->ShowMessage("Error", text.c_str());
 }
 
 int AutoUI::RunScript(const char *text) {
@@ -113,7 +117,12 @@ int AutoUI::RunLoadedScript(const char *text) {
   if (text == nullptr)
     return 0;
   std::unique_ptr<TiXmlDocument> document(new TiXmlDocument);
-  ParseScript(text, document.get());
+  // A text too deep for the parser is a cut like any other: none of it
+  // runs, and nothing more of the script that loaded it.
+  if (!ParseScript(text, document.get())) {
+    m_cut = kCutXmlDepth;
+    return 1;
+  }
   // Element pointers handed to the handlers stay valid until the document
   // goes, also during nested runs.
   RunElements(document->FirstChildElement());
@@ -160,8 +169,8 @@ static int BoundMet(const AutoUI *ui) {
   if (ui->m_runCount >= kMaxRunsPerScript)
     return kCutRunCount;
   size_t room = 0;
-  bool tooDeep = StackRoom(&room) ? room < kRunStackMargin
-                                  : ui->m_runDepth >= kFallbackRunDepth;
+  bool tooDeep = ui->m_runDepth >= kMaxRunDepth ||
+                 (StackRoom(&room) && room < kRunStackMargin);
   return tooDeep ? kCutNesting : kCutNone;
 }
 

@@ -18,22 +18,27 @@ class wxSizer;
 class wxWindow;
 class TiXmlElement;
 
-// Runs nest (blocks in blocks, loads in loads) only while the stack has
-// kRunStackMargin bytes left: room for the deepest single step (a parse of
-// a text nested kMaxXmlDepth levels, a form, a message box) several times
-// over. Where a thread's stack bounds cannot be read, kFallbackRunDepth runs
-// nest at most. No more than kMaxRunsPerScript element lists run within one
-// script, so that a script whose blocks or loads branch ends. A run that
-// would break a bound cuts its script short; see RunScript.
+// Runs nest (blocks in blocks, loads in loads) at most kMaxRunDepth deep,
+// and only while the stack has kRunStackMargin bytes left below them. The
+// heaviest single step there (the parse of a text nested kMaxXmlDepth
+// levels and a form as deep) takes some 140 KB of stack, 180 KB under the
+// sanitizers, and a message box some 40 KB. The depth bound does not grow
+// with the stack's size limit, so that a script that loads itself without
+// end is cut within seconds also where the stack is unlimited, and so that
+// scripts run alike under every limit with room for it. No more than
+// kMaxRunsPerScript element lists run within one script, so that a script
+// whose blocks or loads branch ends. A text nested deeper than kMaxXmlDepth
+// levels does not run at all, since the parser recurses per level. A bound
+// that is met cuts the running script short; see RunScript.
 enum {
   kMaxXmlDepth = 200,
-  kRunStackMargin = 1 << 20,
-  kFallbackRunDepth = 4000,
+  kRunStackMargin = 320 << 10,
+  kMaxRunDepth = 4000,
   kMaxRunsPerScript = 1000000
 };
 
 // The bound that cut the running script short, if one did.
-enum RunCut { kCutNone, kCutNesting, kCutRunCount };
+enum RunCut { kCutNone, kCutNesting, kCutRunCount, kCutXmlDepth };
 
 class AutoUI {
 public:

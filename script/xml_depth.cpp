@@ -1,5 +1,5 @@
 // xml_depth.cpp - one pass over a script text before TinyXML parses it: it
-// cuts elements nested too deep and blanks text between top-level elements.
+// finds elements nested too deep and blanks text between top-level elements.
 // The pass reads every tag, value, comment and text by TinyXML's own token
 // rules, only by pointer, so that both agree on where each one starts and
 // ends without a string being built.

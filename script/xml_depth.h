@@ -7,14 +7,14 @@
 
 #include <stddef.h>
 
-// Readies text in place and returns the length of its prefix to hand to the
-// parser. Each run of text outside all elements is overwritten with spaces,
-// so that every offset stays; a run ends where text inside an element would
-// end, and one that the parser could not read inside an element either
-// stays, so that the parser ends there. The length returned is the whole
-// length, or the offset of the first element start tag that would lie
-// deeper than maxDepth levels, so that the parser keeps what came before it
-// as it does for any text that breaks off. 0 for null. Reads the text once,
+// Readies text in place and returns how much of it the parser may read.
+// Each run of text outside all elements is overwritten with spaces, so that
+// every offset stays; a run ends where text inside an element would end,
+// and one that the parser could not read inside an element either stays,
+// so that the parser ends there. The length returned is the whole length,
+// or the offset of the first element start tag that the parser would reach
+// deeper than maxDepth levels: a tag after the point where the parser stops
+// on broken XML is never reached. 0 for null. Reads the text once,
 // by pointer, allocating nothing per tag or text, and nothing past its NUL;
 // the parser, though, steps past the NUL after a cut-off multi-byte
 // character, so a text handed on to it wants three more NULs.

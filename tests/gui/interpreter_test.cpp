@@ -20,23 +20,9 @@
 #include "form_helpers.h"
 #include "gui_harness.h"
 #include "kestrum_frame.h"
+#include "nesting_scripts.h"
 
 namespace {
-
-// A top-level element that shows one box with text.
-std::string Show(const std::string &text) {
-  return "<Data><Show value=\"" + text + "\"/></Data>";
-}
-
-std::vector<std::string> Shown() {
-  std::vector<std::string> texts;
-  for (const CapturedBox &box : CapturedBoxes())
-    texts.push_back(box.caption == "Show" ? box.message
-                                          : box.caption + ":" + box.message);
-  return texts;
-}
-
-using Texts = std::vector<std::string>;
 
 class InterpreterTest : public FrameTest {
 protected:
@@ -113,7 +99,7 @@ TEST_F(InterpreterTest, TextOutsideElementsIsPassedOver) {
        {"a"}},
       {"before elements nested too deep",
        "x " + Show("a") + " y " + deep,
-       {"a"}},
+       {kTextTooDeep}},
   };
   for (const Case &c : cases) {
     ClearCapturedBoxes();
@@ -230,47 +216,81 @@ TEST_F(InterpreterTest, RunBlockRunsTheFirstChildOfThatName) {
   EXPECT_EQ(Texts{"stopping"}, Shown());
 }
 
-// A hundred thousand levels would overflow the parser's stack: the text is
-// cut where it nests too deep, what precedes runs, and the next script runs.
-TEST_F(InterpreterTest, AHundredThousandLevelsDoNotCrash) {
-  std::string deep = Show("before");
-  for (int i = 0; i < 100000; i++)
-    deep += "<a>";
-  Run(deep);
-  EXPECT_EQ(Texts{"before"}, Shown());
-
-  MakeCounter();
+// n "Data" elements, each counting and then running the next from a block,
+// around a box that shows "deep": 2n + 2 levels.
+std::string NestedBlocks(int n) {
   std::string blocks;
-  for (int i = 0; i < 100000; i++)
+  for (int i = 0; i < n; i++)
     blocks +=
         std::string("<Data>") + kCount + "<Check comp=\"==\" do=\"b\"/><b>";
-  Run(blocks);
-  // Every second level is a "Data"; those above the cut all ran.
-  EXPECT_EQ(kMaxXmlDepth / 2, Counter());
-
-  ClearCapturedBoxes();
-  Run(Show("next"));
-  EXPECT_EQ(Texts{"next"}, Shown());
+  blocks += Show("deep");
+  for (int i = 0; i < n; i++)
+    blocks += "</b></Data>";
+  return blocks;
 }
 
-const char kNestedTooDeep[] = "Error:The script was stopped: its blocks and "
-                              "loaded scripts were nested too deeply.";
-const char kTooManyRuns[] = "Error:The script was stopped: it ran too many "
-                            "blocks and loaded scripts.";
-
-// n start tags of name, each inside the one before; Close gives the n end
-// tags.
-std::string Nest(int n, const std::string &name) {
-  std::string text;
-  for (int i = 0; i < n; i++)
-    text += "<" + name + ">";
-  return text;
+// A form of one button in n nested sizers: n + 2 levels.
+std::string NestedForm(int n) {
+  return "<Panel>" + Nest(n, "Sizer") + "<Button name=\"deep\"/>" +
+         Close(n, "Sizer") + "</Panel>";
 }
-std::string Close(int n, const std::string &name) {
-  std::string text;
-  for (int i = 0; i < n; i++)
-    text += "</" + name + ">";
-  return text;
+
+// The parser recurses per level, so a text may nest its elements 200 levels
+// deep. A text that nests deeper runs nothing at all, nor does the rest of
+// the script that loaded it; one box names the bound, and the next script
+// runs. A text that breaks off before its deep part runs what came before
+// the break, as any broken text does.
+TEST_F(InterpreterTest, ATextNestedTooDeepRunsNothingAndSaysSo) {
+  MakeCounter();
+  PutRow("Deep", NestedBlocks(100));
+  const std::string load = "<Act><Load value=\"Deep\"/><Message "
+                           "title=\"after\" message=\"load\"/></Act>";
+  struct Case {
+    const char *what;
+    std::string script;
+    Texts shown;
+    int counted;
+  } cases[] = {
+      {"blocks 200 levels deep",
+       Show("a") + NestedBlocks(99) + Show("b"),
+       {"a", "deep", "b"},
+       99},
+      {"blocks 202 levels deep",
+       Show("a") + NestedBlocks(100) + Show("b"),
+       {kTextTooDeep},
+       0},
+      {"a form 200 levels deep", NestedForm(198) + Show("b"), {"b"}, 0},
+      {"a form 201 levels deep",
+       NestedForm(199) + "<Object><Update/></Object>" + Show("b"),
+       {kTextTooDeep},
+       0},
+      {"a loaded text 202 levels deep",
+       Show("a") + load + Show("b"),
+       {"a", kTextTooDeep},
+       0},
+      {"a hundred thousand levels",
+       Show("a") + Nest(100000, "a"),
+       {kTextTooDeep},
+       0},
+      {"a hundred thousand levels after a break",
+       Show("a") + "<Data <" + Nest(100000, "a"),
+       {"a"},
+       0},
+  };
+  for (const Case &c : cases) {
+    ClearCapturedBoxes();
+    int before = Counter();
+    Run(c.script);
+    EXPECT_EQ(c.shown, Shown()) << c.what;
+    EXPECT_EQ(c.counted, Counter() - before) << c.what;
+    EXPECT_EQ(0, ui()->m_runDepth) << c.what;
+    ClearCapturedBoxes();
+    Run(Show("next"));
+    EXPECT_EQ(Texts{"next"}, Shown()) << c.what;
+  }
+  // The form of 200 levels is still the form: the text too deep for the
+  // parser left it as it was.
+  EXPECT_NE(nullptr, frame_->FindByName(frame_->m_controls, "deep"));
 }
 
 // Blocks that run twice at each of 60 levels would run 2^61 times.
@@ -283,72 +303,6 @@ std::string Branching() {
     close += "</b></Data>";
   }
   return blocks + close;
-}
-
-// A loop that loads itself and never ends by itself: each round adds a row,
-// runs one of two blocks and loads itself from a third. Whatever a round
-// does after loading adds a row to "ended". In the round that "$heavyAt"
-// names, the first block loads "Heavy" instead of running nothing.
-const char kEndlessRound[] =
-    "<Data><SQL act=\"add\" sql=\"INSERT INTO rounds VALUES ()\"/>"
-    "<Check A=\"#insertid\" comp=\"==\" B=\"$heavyAt\" do=\"heavy\" "
-    "else=\"light\"/>"
-    "<Check comp=\"==\" do=\"again\"/>"
-    "<heavy><Act><Load value=\"Heavy\"/></Act></heavy>"
-    "<light/>"
-    "<again><Act><Load value=\"Round\"/></Act>"
-    "<Data><SQL act=\"query\" sql=\"INSERT INTO ended VALUES (1)\"/></Data>"
-    "</again></Data>";
-
-// The heaviest steps there are: a form nested as deep as a text may, with
-// a control of every kind, and a box; its text's parse takes all the stack
-// a parse can.
-std::string HeavySteps() {
-  const int sizers = kMaxXmlDepth - 2; // below "Panel", above the controls
-  return "<Panel>" + Nest(sizers, "Sizer") +
-         "<Button title=\"b\"/><StaticText title=\"s\"/>"
-         "<TextCtrl style=\"32\"/><CheckBox/><ComboBox value=\"a b\"/>"
-         "<RadioButton/><Grid/>" +
-         Close(sizers, "Sizer") +
-         "</Panel><Act><Message title=\"heavy\" message=\"deep\"/></Act>"
-         "<Data><Set to=\"$heavyRan\" from=\"yes\" type=\"1\"/></Data>";
-}
-
-// The loop is cut where the stack's room ends, well past a thousand rounds
-// (two thousand nested runs): nothing after the cut runs, in any round nor
-// in the script that started the loop, one box says why, and the next
-// script runs as usual. Run again, the last round but one takes the
-// heaviest steps at the depth of the last round's run, and the program
-// still comes through.
-TEST_F(InterpreterTest, AnEndlessLoopIsCutWhereTheStackEnds) {
-  HangGuard guard(300, "the endless loop");
-  RawDb db(db_);
-  db.Exec("CREATE TABLE rounds (n INT AUTO_INCREMENT PRIMARY KEY) "
-          "ENGINE=MEMORY");
-  db.Exec("CREATE TABLE ended (n INT) ENGINE=MEMORY");
-  PutRow("Round", kEndlessRound);
-  PutRow("Heavy", HeavySteps());
-  const std::string start =
-      "<Act><Load value=\"Round\"/></Act>" + Show("after the loop");
-
-  Run("<Data><Set to=\"$heavyAt\" from=\"0\" type=\"1\"/></Data>" + start);
-  EXPECT_EQ(Texts{kNestedTooDeep}, Shown());
-  int rounds = std::stoi(*db.Query("SELECT COUNT(*) FROM rounds")[0][0]);
-  EXPECT_GE(rounds, 1000);
-  EXPECT_EQ("0", *db.Query("SELECT COUNT(*) FROM ended")[0][0]);
-  EXPECT_EQ(0, ui()->m_runDepth);
-  ClearCapturedBoxes();
-  Run(Show("next"));
-  EXPECT_EQ(Texts{"next"}, Shown());
-
-  ClearCapturedBoxes();
-  db.Exec("TRUNCATE TABLE rounds");
-  Run("<Data><Set to=\"$heavyAt\" from=\"" + std::to_string(rounds - 1) +
-      "\" type=\"1\"/></Data>" + start);
-  EXPECT_EQ((Texts{"heavy:deep", kNestedTooDeep}), Shown());
-  const char *heavyRan = ui()->GetVar("$heavyRan");
-  EXPECT_STREQ("yes", heavyRan != nullptr ? heavyRan : "(unset)");
-  EXPECT_EQ("0", *db.Query("SELECT COUNT(*) FROM ended")[0][0]);
 }
 
 // One script may run a million element lists: twenty thousand blocks from

@@ -41,8 +41,8 @@ TEST_F(StartupScriptsTest, StopInIniEndsIniButNotLogin) {
   EXPECT_STREQ("ran", Var("$login"));
 }
 
-// "Ini" loads itself without end: the loads are cut where the stack's room
-// ends, the rest of "Ini" does not run, a box says why, and "Login" runs.
+// "Ini" loads itself without end: the loads are cut at the nesting bound,
+// the rest of "Ini" does not run, a box says why, and "Login" runs.
 TEST_F(StartupScriptsTest, ACutInIniIsReportedAndLoginRuns) {
   PutRow("Ini", "<Act><Load value=\"Ini\"/><SetTitle title=\"not reached\"/>"
                 "</Act>");
