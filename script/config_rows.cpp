@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kvlist.h"
+#include "quorlan_extra.h"
 
 char *FetchConfig(SqlHandle db, const char *name) {
   if (name == nullptr || db == 0)
@@ -24,10 +25,13 @@ char *FetchConfig(SqlHandle db, const char *name) {
   statement += "' LIMIT 0,1";
   free(escaped);
 
+  // The program's own lookup: it runs also while the scripts' statements
+  // fail for a transaction the server ended, so that the script that rolls
+  // it back can run.
   char **cells = nullptr;
   int rows = 0;
   int cols = 0;
-  SQL_Show(db, statement.c_str(), &cells, &rows, &cols);
+  SQL_Show_Own(db, statement.c_str(), &cells, &rows, &cols);
   char *content = nullptr;
   if (rows == 1 && cols >= 1 && cells != nullptr)
     content = safe_strdup(cells[cols]); // row 1, column 0; null stays null
