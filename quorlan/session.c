@@ -330,15 +330,16 @@ static void note_names(Session *session) {
   if (kind == SQL_CREATE_TEMPORARY || kind == SQL_PREPARE) {
     NameList *list =
         kind == SQL_PREPARE ? &session->prepared : &session->temporary;
-    len = sql_read_name(&at, session->end, name);
+    len = sql_read_name(&at, session->end, name, 0);
     /* Prepared statements' names are the same in any case. */
     if (len == 0 || !name_list_add(list, name, len, kind == SQL_PREPARE))
       session->held = 1;
   } else if (kind == SQL_DEALLOCATE) {
-    if ((len = sql_read_name(&at, session->end, name)) > 0)
+    if ((len = sql_read_name(&at, session->end, name, 0)) > 0)
       name_list_remove(&session->prepared, name, len, 1);
   } else {
-    while ((len = sql_read_name(&at, session->end, name)) > 0)
+    for (int listed = 0;
+         (len = sql_read_name(&at, session->end, name, listed)) > 0; listed = 1)
       name_list_remove(&session->temporary, name, len, 0);
   }
   free(name);

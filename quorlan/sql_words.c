@@ -249,10 +249,13 @@ static size_t read_part(const char **at, const char *end, char *out) {
   return n;
 }
 
-size_t sql_read_name(const char **at, const char *end, char *out) {
+size_t sql_read_name(const char **at, const char *end, char *out, int listed) {
   const char *p = skip_space(*at, end);
-  if (p < end && *p == ',')
+  if (listed) {
+    if (p == end || *p != ',')
+      return 0;
     p = skip_space(p + 1, end);
+  }
   size_t n = read_part(&p, end, out);
   if (n == 0)
     return 0;

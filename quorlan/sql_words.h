@@ -47,10 +47,11 @@ typedef struct {
 
 /* Reads the len bytes of a statement; words->names points into text. */
 void sql_read_words(SqlWords *words, const char *text, size_t len);
-/* Reads the next name of a list (a comma before it is skipped) from *at,
-   up to end: its parts without their backquotes, joined by dots, go to out
-   (room for end - *at bytes), and *at moves past it. Returns the name's
-   length, or 0 when no name follows. */
-size_t sql_read_name(const char **at, const char *end, char *out);
+/* Reads a name from *at, up to end, after blanks and comments; with listed
+   non-zero it is a later name of a list, and a comma must come before it.
+   Its parts, without their backquotes and joined by dots, go to out (room
+   for end - *at bytes), and *at moves past it. Returns the name's length,
+   or 0 when no name follows. */
+size_t sql_read_name(const char **at, const char *end, char *out, int listed);
 
 #endif
