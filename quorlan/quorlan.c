@@ -2,9 +2,9 @@
    table of connection slots named by small integers, statements, result
    tables and string escaping. A slot keeps its connection: when the server
    has ended a session that held nothing of its own, it connects again with
-   the same login; a session that held state (a transaction, variables) is
-   not replaced, and the slot fails every call from then on. It never sends
-   a statement twice. Used from one thread only. */
+   the same login and names; a session that held state (a transaction,
+   variables) is not replaced, and the slot fails every call from then on.
+   It never sends a statement twice. Used from one thread only. */
 #define _GNU_SOURCE /* POLLRDHUP */
 #include "quorlan.h"
 #include "quorlan_extra.h"
@@ -39,9 +39,10 @@ typedef struct {
   MYSQL *mysql;  /* null while the slot holds no open connection */
   int logged_in; /* login holds a login that connected, and may again */
   Login login;
-  /* The session's character set: utf8mb4 until a script sets another. It
-     outlives the connection, for connecting again and for escaping. */
-  const MARIADB_CHARSET_INFO *charset;
+  /* The session's character set and collation, as the server has them:
+     utf8mb4 until a script sets another. They outlive the connection, for
+     connecting again and for escaping. */
+  Names names;
   Session session;
   size_t longest; /* the longest statement the server accepts */
   long long affected;
@@ -70,10 +71,10 @@ static void library_start(void) {
 }
 
 /* The character set of a new session, and of escaping for a handle that
-   never connected. */
-static const MARIADB_CHARSET_INFO *first_charset(void) {
+   never connected; the collation is the one the server gives it. */
+static Names first_names(void) {
   library_start();
-  return mariadb_get_charset_by_name("utf8mb4");
+  return (Names){mariadb_get_charset_by_name("utf8mb4"), ""};
 }
 
 /* ---- texts ---- */
@@ -165,9 +166,10 @@ static int login_set(Login *login, const char *host, const char *user,
          replace_text(&login->passwd, passwd) && replace_text(&login->db, db);
 }
 
-/* Connects the slot with its login and character set, in a new session set
-   up for escaping, with the server's packet limit in slot->longest. Returns
-   non-zero on success; on failure the slot holds no connection. */
+/* Connects the slot with its login and names, in a new session set up for
+   escaping, with the server's packet limit in slot->longest. Returns
+   non-zero on success; on failure the slot holds no connection, and its
+   session keeps what a replacement must know. */
 static int connect_server(Slot *slot) {
   const Login *login = &slot->login;
   unsigned int timeout = CONNECT_TIMEOUT_SECONDS;
@@ -182,16 +184,16 @@ static int connect_server(Slot *slot) {
     fail(slot, CR_OUT_OF_MEMORY, "out of memory");
     return 0;
   }
-  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, slot->charset->csname);
+  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, slot->names.charset->csname);
   mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   mysql_options(mysql, MYSQL_OPT_RECONNECT, &reconnect);
   if (mysql_real_connect(mysql, login->host, login->user, login->passwd,
                          login->db, (unsigned int)login->port, NULL,
                          CLIENT_MULTI_RESULTS) == NULL ||
-      !session_setup(&slot->session, mysql, &slot->longest)) {
+      !session_setup(&slot->session, mysql, &slot->names, &slot->longest)) {
     fail_from(slot, mysql, "the new session could not be set up");
     mysql_close(mysql);
-    session_clear(&slot->session);
+    session_lose(&slot->session);
     return 0;
   }
   slot->mysql = mysql;
@@ -214,7 +216,7 @@ static int slot_connect(Slot *slot, const char *host, const char *user,
   slot_disconnect(slot);
   slot->affected = -1;
   slot->insert_id = 0;
-  slot->charset = first_charset();
+  slot->names = first_names();
   int set = login_set(&slot->login, host, user, passwd, db, port);
   if (!set)
     fail(slot, CR_OUT_OF_MEMORY, "out of memory");
@@ -242,7 +244,7 @@ static void slot_lose(Slot *slot) {
     replace_text(&slot->login.db, db);
   mysql_close(slot->mysql);
   slot->mysql = NULL;
-  session_clear(&slot->session);
+  session_lose(&slot->session);
 }
 
 /* Whether the server has closed the connection. Between calls nothing is
@@ -273,7 +275,7 @@ static SqlHandle slot_new(void) {
   }
   slots[slot_count] = (Slot){0};
   slots[slot_count].affected = -1;
-  slots[slot_count].charset = first_charset();
+  slots[slot_count].names = first_names();
   return ++slot_count;
 }
 
@@ -342,14 +344,6 @@ static int drain_results(Slot *slot) {
   return ok && status < 0;
 }
 
-/* The character set that the connector follows as the server reports it. */
-static void note_charset(Slot *slot) {
-  const MARIADB_CHARSET_INFO *charset =
-      mariadb_get_charset_by_name(mysql_character_set_name(slot->mysql));
-  if (charset != NULL)
-    slot->charset = charset;
-}
-
 /* Sends len bytes of text, records the counts of its first result in the
    slot and drains the rest. Returns non-zero when every statement of the
    text succeeded. The first result set goes to *first (the caller frees it
@@ -359,7 +353,6 @@ static int run_statement(Slot *slot, const char *text, unsigned long len,
                          MYSQL_RES **first) {
   MYSQL *mysql = slot->mysql;
   MYSQL_RES *res = NULL;
-  session_note_statement(&slot->session, slot->charset, text, len);
   int ok = mysql_real_query(mysql, text, len) == 0;
   if (ok) {
     res = mysql_store_result(mysql);
@@ -371,10 +364,10 @@ static int run_statement(Slot *slot, const char *text, unsigned long len,
     slot->insert_id = mysql_insert_id(mysql);
     ok = drain_results(slot);
   }
-  note_charset(slot);
   if (!ok) {
     slot->affected = -1;
     fail_from(slot, mysql, "the statement failed");
+    session_note_failure(&slot->session, mysql);
   }
   if (first != NULL && ok)
     *first = res;
@@ -390,16 +383,41 @@ static int connection_lost(MYSQL *mysql) {
   return error == CR_SERVER_GONE_ERROR || error == CR_SERVER_LOST;
 }
 
-/* Sends one statement of len bytes on the handle's connection (see
-   run_statement), connecting again first when the server has closed a
-   session that held nothing of its own. A null text, or one longer than the
-   server accepts, fails without being sent, and the connection stays. A
-   statement that fails because the server went away is not sent again: the
-   call fails, and the next call connects anew or, when the session held
-   state, fails too. A session in which escaping could not be made to hold
-   again after the statement is closed the same way. */
-static int send_statement(SqlHandle handle, const char *text, size_t len,
+/* Settles the session after a statement (see session_settle); a session in
+   which escaping could not be made to hold again is closed as lost. */
+static void settle_or_lose(Slot *slot) {
+  if (session_settle(&slot->session, slot->mysql, &slot->names))
+    return;
+  fail(slot, 0,
+       "the session was left in a state that breaks escaping, and it could "
+       "not be set back: the connection was closed");
+  slot_lose(slot);
+}
+
+/* Runs a statement that the session has read (see run_statement) and
+   settles the session after it. A statement that fails because the server
+   went away is not sent again: the call fails, and the next call connects
+   anew or, when the session held state, fails too. A session in which
+   escaping could not be made to hold again after the statement is closed
+   the same way. */
+static int run_and_settle(Slot *slot, const char *text, size_t len,
                           MYSQL_RES **first) {
+  int ok = run_statement(slot, text, (unsigned long)len, first);
+  if (!ok && connection_lost(slot->mysql))
+    slot_lose(slot);
+  else
+    settle_or_lose(slot);
+  return ok;
+}
+
+/* Sends one statement of len bytes on the handle's connection, connecting
+   again first when the server has closed a session that held nothing of
+   its own. A null text, one longer than the server accepts, and one the
+   session refuses (see session_note_statement) fail without being sent,
+   and the connection stays; own is non-zero for the program's own
+   lookups. */
+static int send_statement(SqlHandle handle, const char *text, size_t len,
+                          MYSQL_RES **first, int own) {
   Slot *slot = slot_get(handle);
   if (slot != NULL)
     slot->affected = -1;
@@ -409,17 +427,27 @@ static int send_statement(SqlHandle handle, const char *text, size_t len,
     fail_too_long(slot);
     return 0;
   }
-  int ok = run_statement(slot, text, (unsigned long)len, first);
-  if (!ok && connection_lost(slot->mysql)) {
-    slot_lose(slot);
-  } else if (!session_settle(&slot->session, slot->mysql)) {
+  switch (session_note_statement(&slot->session, slot->names.charset, text, len,
+                                 own)) {
+  case SESSION_SEND:
+    return run_and_settle(slot, text, len, first);
+  case SESSION_ROLL_BACK:
+    run_and_settle(slot, "ROLLBACK", 8, NULL);
+    slot->affected = -1;
     fail(slot, 0,
-         "the statement left the session in a state that breaks "
-         "escaping, and it could not be set back: the connection "
-         "was closed");
-    slot_lose(slot);
+         "the server had ended the transaction and undone its work, so "
+         "COMMIT fails; it was rolled back");
+    return 0;
+  default:
+    fail(slot, 0,
+         slot->session.ended
+             ? "the server ended the open transaction and undid its work: "
+               "every statement fails until the script sends ROLLBACK"
+             : "the statement reads a value that only the lost session knew "
+               "(an insert id or a sequence value); the new session has "
+               "made none of its own yet");
+    return 0;
   }
-  return ok;
 }
 
 /* ---- result tables ---- */
@@ -484,7 +512,7 @@ static void run_file_statement(void *context, const char *text, size_t len) {
   FileRun *run = context;
   Slot *slot = slot_get(run->handle);
   run->ordinal++;
-  if (text == NULL || !send_statement(run->handle, text, len, NULL)) {
+  if (text == NULL || !send_statement(run->handle, text, len, NULL, 0)) {
     run->ok = 0;
     if (text == NULL && run->splitter->len > run->splitter->longest)
       fail_too_long(slot);
@@ -500,7 +528,18 @@ static void run_file_statement(void *context, const char *text, size_t len) {
   }
   /* The rest of the file is read in the character set the session has
      after this statement, which the file may have set. */
-  run->splitter->charset = slot->charset;
+  run->splitter->charset = slot->names.charset;
+}
+
+/* Ends a file's run on the slot's session: the modes the file set stood
+   while it ran, and escaping is made to hold again before anything else is
+   sent. */
+static void end_file(SqlHandle handle) {
+  Slot *slot = slot_open(handle);
+  if (slot == NULL)
+    return;
+  session_run_file(&slot->session, 0);
+  settle_or_lose(slot);
 }
 
 /* ---- the ten calls ---- */
@@ -540,8 +579,12 @@ int SQL_CreatDB(SqlHandle *handle, const char *host, const char *user,
   if (ok) {
     /* The database may exist already where creating is not allowed, so
        selecting it decides. */
-    run_statement(slot, statement, (unsigned long)strlen(statement), NULL);
-    ok = mysql_select_db(slot->mysql, db) == 0 &&
+    size_t len = strlen(statement);
+    session_note_statement(&slot->session, slot->names.charset, statement, len,
+                           1);
+    run_statement(slot, statement, (unsigned long)len, NULL);
+    ok = session_settle(&slot->session, slot->mysql, &slot->names) &&
+         mysql_select_db(slot->mysql, db) == 0 &&
          replace_text(&slot->login.db, db);
   }
   /* Selecting reports its own error; the rest is memory. */
@@ -556,7 +599,7 @@ int SQL_CreatDB(SqlHandle *handle, const char *host, const char *user,
 /* Runs one statement and drains what it returns; non-zero on success. */
 int SQL_Query(SqlHandle handle, const char *statement) {
   size_t len = statement != NULL ? strlen(statement) : 0;
-  return send_statement(handle, statement, len, NULL);
+  return send_statement(handle, statement, len, NULL, 0);
 }
 
 /* Runs the statements of the file one by one, in order, reading it as it
@@ -577,8 +620,9 @@ int SQL_File_Query_Reporting(SqlHandle handle, const char *path,
   FILE *file = slot != NULL ? file_open_regular(path) : NULL;
   if (file == NULL)
     return 0;
+  session_run_file(&slot->session, 1);
   SqlSplitter splitter;
-  sql_split_init(&splitter, slot->longest, slot->charset);
+  sql_split_init(&splitter, slot->longest, slot->names.charset);
   FileRun run = {handle, 1, &splitter, 0, failed, context};
   char chunk[16384];
   size_t got;
@@ -595,7 +639,30 @@ int SQL_File_Query_Reporting(SqlHandle handle, const char *path,
     run.ok = 0; /* the statement cut off by the error is not sent */
   sql_split_finish(&splitter, ferror(file) ? NULL : run_file_statement, &run);
   fclose(file);
+  end_file(handle);
   return run.ok;
+}
+
+/* SQL_Show, for a script's select or (own non-zero) the program's own. */
+static int show(SqlHandle handle, const char *statement, char ***cells,
+                int *rows, int *cols, int own) {
+  if (cells == NULL || rows == NULL || cols == NULL)
+    return 0;
+  *cells = NULL;
+  *rows = 0;
+  *cols = 0;
+  size_t len = statement != NULL ? strlen(statement) : 0;
+  MYSQL_RES *res = NULL;
+  if (!send_statement(handle, statement, len, &res, own))
+    return 0;
+  int ok = res != NULL && fill_table(res, cells, rows, cols);
+  if (res == NULL)
+    fail(slot_get(handle), 0, "the statement gave no result set");
+  else if (!ok)
+    fail(slot_get(handle), 0, "the result is too large to hold");
+  if (res != NULL)
+    mysql_free_result(res);
+  return ok;
 }
 
 /* Runs a statement that gives a result set. On success *cells holds
@@ -606,23 +673,14 @@ int SQL_File_Query_Reporting(SqlHandle handle, const char *path,
    Non-zero on success. */
 int SQL_Show(SqlHandle handle, const char *statement, char ***cells, int *rows,
              int *cols) {
-  if (cells == NULL || rows == NULL || cols == NULL)
-    return 0;
-  *cells = NULL;
-  *rows = 0;
-  *cols = 0;
-  size_t len = statement != NULL ? strlen(statement) : 0;
-  MYSQL_RES *res = NULL;
-  if (!send_statement(handle, statement, len, &res))
-    return 0;
-  int ok = res != NULL && fill_table(res, cells, rows, cols);
-  if (res == NULL)
-    fail(slot_get(handle), 0, "the statement gave no result set");
-  else if (!ok)
-    fail(slot_get(handle), 0, "the result is too large to hold");
-  if (res != NULL)
-    mysql_free_result(res);
-  return ok;
+  return show(handle, statement, cells, rows, cols, 0);
+}
+
+/* SQL_Show for the program's own selects: also while a transaction that the
+   server ended waits for the script's ROLLBACK. */
+int SQL_Show_Own(SqlHandle handle, const char *statement, char ***cells,
+                 int *rows, int *cols) {
+  return show(handle, statement, cells, rows, cols, 1);
 }
 
 /* Frees a table that SQL_Show made, every text and then the array, and
@@ -668,8 +726,8 @@ int SQL_Real_String(SqlHandle handle, char **output, const char *input) {
   if (*output == NULL)
     return 0;
   Slot *slot = slot_get(handle);
-  sql_escape(slot != NULL ? slot->charset : first_charset(), *output,
-             len > 0 ? input : "", len);
+  sql_escape(slot != NULL ? slot->names.charset : first_names().charset,
+             *output, len > 0 ? input : "", len);
   return 1;
 }
 

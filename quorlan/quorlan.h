@@ -2,10 +2,15 @@
    statements, return result tables and escape strings. A connected handle
    stays usable when the server ends a session that held nothing of its own
    (a restart, a timeout, a kill): the next call connects again with the same
-   login, database and character set. When the session held state (an open
-   transaction, autocommit off, user variables, temporary tables, prepared
-   statements, session variables set by scripts), every later call fails
-   instead. A statement is never sent twice. */
+   login, database, character set and collation. When the session held
+   state (an open transaction, autocommit off, user variables, temporary
+   tables, prepared statements, session variables set by scripts, named
+   locks, whatever a procedure or a statement built at run time left), every
+   later call fails instead; on a new session, a statement that reads the
+   lost session's last insert id or sequence value fails until the new one
+   has made its own. When the server ends an open transaction itself (a
+   deadlock), every statement fails until a ROLLBACK, or a COMMIT that fails
+   in its place. A statement is never sent twice. */
 #ifndef KESTRUM_QUORLAN_H
 #define KESTRUM_QUORLAN_H
 

@@ -1,6 +1,7 @@
 /* quorlan_extra.h - calls of the database client library beyond the ten of
-   quorlan.h: why a call failed, and an SQL file run that names each
-   statement that fails. */
+   quorlan.h, for the program's own use: why a call failed, an SQL file
+   run that names each statement that fails, and the program's own
+   selects. */
 #ifndef KESTRUM_QUORLAN_EXTRA_H
 #define KESTRUM_QUORLAN_EXTRA_H
 
@@ -30,6 +31,13 @@ typedef void (*SqlFileFailure)(void *context, unsigned long ordinal,
    statement that fails, right after it failed. */
 int SQL_File_Query_Reporting(SqlHandle handle, const char *path,
                              SqlFileFailure failed, void *context);
+
+/* SQL_Show for the program's own selects, such as the lookup of a script
+   row: it runs also while a transaction that the server ended makes every
+   statement of the scripts fail until they roll it back, so that the script
+   that does so can be found. Same results and ownership as SQL_Show. */
+int SQL_Show_Own(SqlHandle handle, const char *statement, char ***cells,
+                 int *rows, int *cols);
 
 #ifdef __cplusplus
 }

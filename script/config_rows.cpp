@@ -10,6 +10,7 @@
 
 #include "failure_report.h"
 #include "kvlist.h"
+#include "quorlan_extra.h"
 
 char *FetchConfig(SqlHandle db, const char *name) {
   if (name == nullptr || db == 0)
@@ -25,11 +26,14 @@ char *FetchConfig(SqlHandle db, const char *name) {
   statement += "' LIMIT 0,1";
   free(escaped);
 
+  // The program's own lookup: it runs also while the scripts' statements
+  // fail for a transaction the server ended, so that the script that rolls
+  // it back can run.
   char **cells = nullptr;
   int rows = 0;
   int cols = 0;
   // A failed lookup looks like a missing row to the callers; say why.
-  if (!SQL_Show(db, statement.c_str(), &cells, &rows, &cols))
+  if (!SQL_Show_Own(db, statement.c_str(), &cells, &rows, &cols))
     ReportSqlFailure(db, "can't fetch script \"" + ShortText(name, 80) + "\"");
   char *content = nullptr;
   if (rows == 1 && cols >= 1 && cells != nullptr)

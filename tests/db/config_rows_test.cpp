@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,47 @@ TEST_F(ConfigRows, FetchExpandedExpandsTheRow) {
   EXPECT_EQ("", Take(FetchExpanded(handle_, "empty")));
   EXPECT_EQ(std::nullopt, Take(FetchExpanded(handle_, "nosuch")));
   EXPECT_EQ(std::nullopt, Take(FetchExpanded(handle_, nullptr)));
+}
+
+// The lookup of a script's row, made inside a script's transaction that
+// reads with shared locks, becomes the victim of a deadlock: the server
+// rolls the transaction back. That lookup finds nothing, but the next ones
+// do, so that the script that rolls back can run; until it has, every
+// statement of the scripts fails instead of running without the
+// transaction.
+TEST_F(ConfigRows, LookupsWorkWhileATransactionTheServerEndedWaits) {
+  RawDb raw(*db_);
+  raw.Exec("CREATE TABLE acct (id INT PRIMARY KEY, bal INT) ENGINE=InnoDB");
+  raw.Exec("INSERT INTO acct VALUES (1, 100), (2, 100)");
+  raw.Exec("CREATE TABLE ballast (n INT) ENGINE=InnoDB");
+  ASSERT_NE(0, SQL_Query(handle_, "SET SESSION TRANSACTION ISOLATION LEVEL "
+                                  "SERIALIZABLE"));
+  ASSERT_NE(0, SQL_Query(handle_, "START TRANSACTION"));
+  ASSERT_NE(0,
+            SQL_Query(handle_, "UPDATE acct SET bal = bal - 10 WHERE id = 1"));
+  // A transaction that has done more work holds the row and waits for the
+  // debit.
+  const char wait[] = "UPDATE acct SET bal = bal WHERE id = 1";
+  std::thread other([&wait] {
+    RawDb locker(*db_);
+    locker.Exec("START TRANSACTION");
+    locker.Exec("INSERT INTO ballast SELECT seq FROM seq_1_to_200");
+    locker.Exec("UPDATE config SET content = content WHERE name = 'two'");
+    locker.Exec(wait);
+    locker.Exec("ROLLBACK");
+  });
+  WaitForStatement(wait);
+  EXPECT_EQ(std::nullopt, Take(FetchConfig(handle_, "two")));
+  other.join();
+  EXPECT_EQ("TWO", Take(FetchExpanded(handle_, "two")));
+  EXPECT_EQ(0,
+            SQL_Query(handle_, "UPDATE acct SET bal = bal + 10 WHERE id = 2"));
+  EXPECT_EQ("TWO", Take(FetchConfig(handle_, "two")));
+  EXPECT_NE(0, SQL_Query(handle_, "ROLLBACK"));
+  EXPECT_NE(0, SQL_Query(handle_, "DO 1"));
+  EXPECT_EQ((Rows{{"100"}, {"100"}}),
+            raw.Query("SELECT bal FROM acct ORDER BY id"));
+  raw.Exec("DROP TABLE acct, ballast");
 }
 
 // A row changed between two fetches is read afresh.

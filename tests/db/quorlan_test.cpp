@@ -464,6 +464,44 @@ TEST_F(QuorlanFile, DelimitersAndCharactersMayStraddleTheFilesPieces) {
   ExpectSingleStatementsOnly();
 }
 
+// A file runs in the sql_mode it sets, as the client runs it, and scripts'
+// statements after it are escaped in a mode in which escaping holds.
+TEST_F(QuorlanFile, AFileRunsInTheModesItSets) {
+  const struct {
+    const char *what;
+    const char *text;
+    const char *second; // the value of the second row
+  } cases[] = {
+      {"a dump made for ANSI",
+       "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, "
+       "SQL_MODE='NO_AUTO_VALUE_ON_ZERO,ANSI' */;\n"
+       "DROP TABLE IF EXISTS \"d\";\n"
+       "CREATE TABLE \"d\" (\n  \"id\" int(11) NOT NULL,\n"
+       "  \"v\" varchar(20) DEFAULT NULL,\n  PRIMARY KEY (\"id\")\n);\n"
+       "LOCK TABLES \"d\" WRITE;\n"
+       "INSERT INTO \"d\" VALUES (1,'it\\'s \\\"q\\\"'),(2,'a' || 'b');\n"
+       "UNLOCK TABLES;\n"
+       "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n",
+       "ab"},
+      {"a file that keeps its own modes",
+       "SET sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES';\n"
+       "CREATE TABLE \"d\" (\"id\" INT PRIMARY KEY, \"v\" TEXT);\n"
+       "INSERT INTO \"d\" VALUES (1, 'it''s \"q\"'), (2, 'a\\b');\n",
+       "a\\b"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RawDb(db_).Exec("DROP TABLE IF EXISTS d");
+    WriteFile("modes.sql", c.text);
+    EXPECT_NE(0, SQL_File_Query(handle_, "modes.sql"));
+    EXPECT_EQ((Rows{{"it's \"q\""}, {c.second}}),
+              RawDb(db_).Query("SELECT v FROM d ORDER BY id"));
+    // "..." is a string literal again and a backslash escapes.
+    EXPECT_EQ("1", Scalar(handle_, "SELECT \"a\\\"b\" = 'a\"b'"));
+    EXPECT_EQ("1", Scalar(handle_, "SELECT 'a\\'b' = \"a'b\""));
+  }
+}
+
 TEST_F(QuorlanFile, MissingFileDoesNothing) {
   EXPECT_EQ(0, SQL_File_Query(handle_, "no-such-file.sql"));
   EXPECT_EQ(0, SQL_File_Query(handle_, nullptr));

@@ -236,6 +236,19 @@ void KillConnection(const std::string &id, const TestServer &server) {
   EXPECT_TRUE(ConnectionGone(id, server)) << "connection " << id;
 }
 
+void WaitForStatement(const std::string &statement, const TestServer &server) {
+  RawDb raw("", server);
+  for (int i = 0; i < 400; i++) {
+    if (!raw.Query(
+                "SELECT 1 FROM information_schema.PROCESSLIST WHERE info = " +
+                raw.Quote(statement))
+             .empty())
+      return;
+    usleep(50 * 1000);
+  }
+  ADD_FAILURE() << "no connection runs " << statement;
+}
+
 PrivateServer::PrivateServer(const std::string &name,
                              std::vector<std::string> options)
     : options_(std::move(options)) {

@@ -95,6 +95,12 @@ bool ConnectionGone(const std::string &id, const TestServer &server = TestDb());
 // does, and waits until it is gone; a failure fails the current test.
 void KillConnection(const std::string &id, const TestServer &server = TestDb());
 
+// Waits until a connection runs statement (its whole text, as sent); a
+// statement that waits for a lock waits as it runs. Fails the current test
+// after 20 s.
+void WaitForStatement(const std::string &statement,
+                      const TestServer &server = TestDb());
+
 // A server of the test's own (tools/dbserver.sh, kept under the build
 // tree), for tests that restart it or change its global settings: the
 // shared server stays untouched. Started fresh with the given server
