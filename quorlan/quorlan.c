@@ -526,9 +526,10 @@ static void run_file_statement(void *context, const char *text, size_t len) {
                   (unsigned long)run->splitter->start, slot->error,
                   slot->error_text);
   }
-  /* The rest of the file is read in the character set the session has
-     after this statement, which the file may have set. */
+  /* The rest of the file is read in the character set and the mode the
+     session has after this statement, which the file may have set. */
   run->splitter->charset = slot->names.charset;
+  run->splitter->no_backslash_escapes = slot->session.no_backslash;
 }
 
 /* Ends a file's run on the slot's session: the modes the file set stood
@@ -653,7 +654,17 @@ static int show(SqlHandle handle, const char *statement, char ***cells,
   *cols = 0;
   size_t len = statement != NULL ? strlen(statement) : 0;
   MYSQL_RES *res = NULL;
-  if (!send_statement(handle, statement, len, &res, own))
+  Slot *slot = slot_get(handle);
+  int ended = slot != NULL && slot->session.ended;
+  int sent = send_statement(handle, statement, len, &res, own);
+  /* The program's own select that the server chose as the victim of a
+     deadlock, or that waited too long for a lock, went with the script's
+     transaction: it read nothing of it and changed nothing, so it runs once
+     more, now on its own. */
+  if (!sent && own && slot != NULL && !ended && slot->session.ended &&
+      slot->mysql != NULL)
+    sent = send_statement(handle, statement, len, &res, own);
+  if (!sent)
     return 0;
   int ok = res != NULL && fill_table(res, cells, rows, cols);
   if (res == NULL)

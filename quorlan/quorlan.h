@@ -10,7 +10,8 @@
    lost session's last insert id or sequence value fails until the new one
    has made its own. When the server ends an open transaction itself (a
    deadlock), every statement fails until a ROLLBACK, or a COMMIT that fails
-   in its place. A statement is never sent twice. */
+   in its place. A statement that may have changed anything is never sent
+   twice. */
 #ifndef KESTRUM_QUORLAN_H
 #define KESTRUM_QUORLAN_H
 

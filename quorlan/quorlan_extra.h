@@ -35,7 +35,9 @@ int SQL_File_Query_Reporting(SqlHandle handle, const char *path,
 /* SQL_Show for the program's own selects, such as the lookup of a script
    row: it runs also while a transaction that the server ended makes every
    statement of the scripts fail until they roll it back, so that the script
-   that does so can be found. Same results and ownership as SQL_Show. */
+   that does so can be found. When the server ends that transaction on this
+   very select (a deadlock), the select, which changes nothing, runs once
+   more on its own. Same results and ownership as SQL_Show. */
 int SQL_Show_Own(SqlHandle handle, const char *statement, char ***cells,
                  int *rows, int *cols);
 

@@ -223,7 +223,7 @@ SessionVerdict session_note_statement(Session *session,
     session->words = (SqlWords){SQL_OTHER, 0, session->end};
     return SESSION_SEND;
   }
-  sql_read_words(&session->words, text, len);
+  sql_read_words(&session->words, charset, session->no_backslash, text, len);
   SqlKind kind = session->words.kind;
   unsigned words = session->words.words;
   if (session->ended) {
@@ -246,7 +246,7 @@ SessionVerdict session_note_statement(Session *session,
   if ((words & SQL_TAKES_LOCK) || kind == SQL_RUNS_CODE ||
       (kind == SQL_SET_STATEMENT && (words & SQL_NAMES_CODE)) ||
       (memchr(text, '@', len) != NULL &&
-       sql_names_user_variable(charset, text, len)))
+       sql_names_user_variable(charset, session->no_backslash, text, len)))
     session->held = 1;
   return SESSION_SEND;
 }
@@ -256,6 +256,7 @@ SessionVerdict session_note_statement(Session *session,
 static void note_status(Session *session, unsigned int status) {
   session->in_trans = (status & SERVER_STATUS_IN_TRANS) != 0;
   session->open = session->in_trans || (status & SERVER_STATUS_AUTOCOMMIT) == 0;
+  session->no_backslash = (status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
   if (status & (SERVER_STATUS_NO_BACKSLASH_ESCAPES | SERVER_STATUS_ANSI_QUOTES))
     session->fix_mode = 1;
 }
@@ -500,6 +501,8 @@ int session_settle(Session *session, MYSQL *mysql, Names *names) {
   if (ok && session->fix_mode && !session->in_file) {
     ok = set_clean_mode(mysql);
     session->fix_mode = !ok;
+    if (ok)
+      session->no_backslash = 0;
   }
   if (ok && session->compare_len > 0 && !session->held &&
       !variables_come_back(mysql, session->compare))

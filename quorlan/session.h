@@ -26,6 +26,8 @@ typedef struct {
   int open;           /* after the last reply: a transaction is open or
                          autocommit is off */
   int in_trans;       /* after the last reply: a transaction is open */
+  int no_backslash;   /* after the last reply: a backslash escapes nothing
+                         (NO_BACKSLASH_ESCAPES, which only a file keeps) */
   NameList temporary; /* temporary tables the session made */
   NameList prepared;  /* prepared statements the session made */
   /* Kept for a session that replaces this one. */

@@ -401,7 +401,7 @@ static void scan_byte(SqlSplitter *s, unsigned char c, SqlStatementFn fn,
     return;
   case QUOTED:
     append(s, c);
-    if (c == '\\' && s->quote != '`')
+    if (c == '\\' && s->quote != '`' && !s->no_backslash_escapes)
       s->state = QUOTED_ESCAPE;
     else if (c == s->quote)
       s->state = CODE;
@@ -668,11 +668,13 @@ static void ignore_statement(void *context, const char *text, size_t len) {
 }
 
 int sql_names_user_variable(const MARIADB_CHARSET_INFO *charset,
-                            const char *text, size_t len) {
+                            int no_backslash_escapes, const char *text,
+                            size_t len) {
   SqlSplitter splitter;
   /* Keeps nothing, so allocates nothing. A statement sent alone holds no
      client command. */
   sql_split_init(&splitter, 0, charset);
+  splitter.no_backslash_escapes = no_backslash_escapes;
   splitter.commands = 0;
   sql_split_feed(&splitter, text, len, ignore_statement, NULL);
   sql_split_finish(&splitter, ignore_statement, NULL);

@@ -25,6 +25,9 @@ typedef struct {
      statement function may change it: the text after its statement is then
      read in the new one. */
   const MARIADB_CHARSET_INFO *charset;
+  /* A backslash is a plain byte inside '...' and "..." (the session's
+     NO_BACKSLASH_ESCAPES); the statement function may change it too. */
+  int no_backslash_escapes;
   int commands; /* DELIMITER lines are the client's, not SQL */
   char delimiter[SQL_SPLIT_DELIMITER_MAX + 1]; /* ends a statement */
   size_t delimiter_len;
@@ -85,11 +88,13 @@ void sql_split_feed(SqlSplitter *splitter, const char *bytes, size_t len,
 void sql_split_finish(SqlSplitter *splitter, SqlStatementFn fn, void *context);
 
 /* Whether the code of len bytes of SQL in charset (null: read byte by byte)
-   names a user variable: a lone "@" outside literals, quoted names and
+   names a user variable, a backslash escaping inside '...' and "..." unless
+   no_backslash_escapes: a lone "@" outside literals, quoted names and
    comments, unless it joins an account's user and host ('u'@'h', u@h): it
    follows a quote, or a name other than a number or a keyword such as INTO
    that no account's user can be without quotes. */
 int sql_names_user_variable(const MARIADB_CHARSET_INFO *charset,
-                            const char *text, size_t len);
+                            int no_backslash_escapes, const char *text,
+                            size_t len);
 
 #endif

@@ -199,10 +199,89 @@ static unsigned word_flags(const char *text, const char *p, size_t n,
   }
 }
 
-static unsigned scan_words(const char *text, const char *end) {
+/* How a statement's string literals are read. */
+typedef struct {
+  const MARIADB_CHARSET_INFO *charset; /* null: byte by byte */
+  int backslash;                       /* a backslash escapes the next byte */
+} Literals;
+
+/* The length of the character at p in the literal's character set: a
+   multibyte character is taken whole, so that none of its bytes is read as
+   a quote or a backslash. */
+static size_t character_at(const Literals *literals, const char *p,
+                           const char *end) {
+  const MARIADB_CHARSET_INFO *charset = literals->charset;
+  if ((unsigned char)*p < 0x80 || charset == NULL || charset->char_maxlen < 2 ||
+      charset->mb_valid == NULL)
+    return 1;
+  unsigned int whole = charset->mb_valid(p, end);
+  return whole > 1 ? whole : 1;
+}
+
+/* Skips the string literal whose quote is at p; returns where the text goes
+   on (its end when the literal is not closed). */
+static const char *skip_literal(const Literals *literals, const char *p,
+                                const char *end) {
+  char quote = *p++;
+  while (p < end) {
+    if (*p == quote && (p + 1 == end || p[1] != quote))
+      return p + 1;
+    if (*p == quote || (*p == '\\' && literals->backslash))
+      p += p + 1 < end ? 2 : 1; /* a doubled quote, an escaped byte */
+    else
+      p += character_at(literals, p, end);
+  }
+  return end;
+}
+
+static unsigned scan_words(const Literals *literals, const char *text,
+                           const char *end);
+
+/* Reads the code at p that is no word, when literals is not null: skips a
+   plain comment or string literal, reads a name in backquotes for its
+   words and takes a multibyte character whole. Returns where the text goes
+   on, or p when none of these is there. */
+static const char *pass_code(const Literals *literals, const char *p,
+                             const char *end, unsigned *flags) {
+  if (literals == NULL)
+    return p;
+  const char *after = skip_comment(p, end);
+  if (after != p)
+    return after;
+  if (*p == '\'' || *p == '"')
+    return skip_literal(literals, p, end);
+  if (*p == '`') {
+    const char *close = memchr(p + 1, '`', (size_t)(end - p - 1));
+    *flags |= scan_words(NULL, p + 1, close != NULL ? close : end);
+    return close != NULL ? close + 1 : end;
+  }
+  return p;
+}
+
+/* The length of the word at p, a multibyte character in it taken whole
+   when literals is not null. */
+static size_t word_at(const Literals *literals, const char *p,
+                      const char *end) {
+  if (literals == NULL)
+    return word_length(p, end);
+  const char *at = p;
+  while (at < end && is_word_byte((unsigned char)*at))
+    at += character_at(literals, at, end);
+  return (size_t)((at < end ? at : end) - p);
+}
+
+/* The flags of the words from text to end; with literals null, every byte
+   is read as code. */
+static unsigned scan_words(const Literals *literals, const char *text,
+                           const char *end) {
   unsigned flags = 0;
   for (const char *p = text; p < end;) {
-    size_t n = word_length(p, end);
+    const char *after = pass_code(literals, p, end, &flags);
+    if (after != p) {
+      p = after;
+      continue;
+    }
+    size_t n = word_at(literals, p, end);
     if (n == 0) {
       p++;
       continue;
@@ -213,7 +292,15 @@ static unsigned scan_words(const char *text, const char *end) {
   return flags;
 }
 
-void sql_read_words(SqlWords *words, const char *text, size_t len) {
+/* Whether a string literal of a statement of this kind may be code that it
+   runs. */
+static int literals_may_run(SqlKind kind) {
+  return kind == SQL_PREPARE || kind == SQL_RUNS_CODE ||
+         kind == SQL_SET_STATEMENT;
+}
+
+void sql_read_words(SqlWords *words, const MARIADB_CHARSET_INFO *charset,
+                    int no_backslash_escapes, const char *text, size_t len) {
   const char *end = text + len;
   const char *at = skip_space(text, end);
   size_t n = word_length(at, end);
@@ -221,7 +308,9 @@ void sql_read_words(SqlWords *words, const char *text, size_t len) {
   at += n;
   words->kind = refine(head_kind(first, n), first, n, &at, end);
   words->names = at;
-  words->words = scan_words(text, end);
+  Literals literals = {charset, !no_backslash_escapes};
+  words->words =
+      scan_words(literals_may_run(words->kind) ? NULL : &literals, text, end);
 }
 
 /* Reads one part of a name (a bare word or a name in backquotes, whose

@@ -2,11 +2,15 @@
    sends it: the kind of statement its first words make, the names that a
    statement on temporary tables or prepared statements gives, and the
    functions it names whose values only the session knows. Words are read
-   wherever they stand, literals included, so that a word can be taken for
-   one it is not but never missed. Used inside the library only. */
+   wherever they stand in code, comments included, so that a word can be
+   taken for one it is not but never missed; a string literal is skipped
+   unless the statement runs it as code (PREPARE ... FROM '...', EXECUTE
+   IMMEDIATE '...'), so that no typed value is read as a word. Used inside
+   the library only. */
 #ifndef KESTRUM_SQL_WORDS_H
 #define KESTRUM_SQL_WORDS_H
 
+#include <mysql.h>
 #include <stddef.h>
 
 /* What a statement is, by its first words. */
@@ -45,8 +49,11 @@ typedef struct {
                         text where their names begin (within the statement) */
 } SqlWords;
 
-/* Reads the len bytes of a statement; words->names points into text. */
-void sql_read_words(SqlWords *words, const char *text, size_t len);
+/* Reads the len bytes of a statement in charset (null: byte by byte), where
+   a backslash escapes inside '...' and "..." unless no_backslash_escapes;
+   words->names points into text. */
+void sql_read_words(SqlWords *words, const MARIADB_CHARSET_INFO *charset,
+                    int no_backslash_escapes, const char *text, size_t len);
 /* Reads a name from *at, up to end, after blanks and comments; with listed
    non-zero it is a later name of a list, and a comma must come before it.
    Its parts, without their backquotes and joined by dots, go to out (room

@@ -153,9 +153,9 @@ TEST_F(ConfigRows, FetchExpandedExpandsTheRow) {
 
 // The lookup of a script's row, made inside a script's transaction that
 // reads with shared locks, becomes the victim of a deadlock: the server
-// rolls the transaction back. That lookup finds nothing, but the next ones
-// do, so that the script that rolls back can run; until it has, every
-// statement of the scripts fails instead of running without the
+// rolls the transaction back. The lookup still finds its row, and so do
+// the next ones, so that the script that rolls back can run; until it has,
+// every statement of the scripts fails instead of running without the
 // transaction.
 TEST_F(ConfigRows, LookupsWorkWhileATransactionTheServerEndedWaits) {
   RawDb raw(*db_);
@@ -179,7 +179,7 @@ TEST_F(ConfigRows, LookupsWorkWhileATransactionTheServerEndedWaits) {
     locker.Exec("ROLLBACK");
   });
   WaitForStatement(wait);
-  EXPECT_EQ(std::nullopt, Take(FetchConfig(handle_, "two")));
+  EXPECT_EQ("TWO", Take(FetchConfig(handle_, "two")));
   other.join();
   EXPECT_EQ("TWO", Take(FetchExpanded(handle_, "two")));
   EXPECT_EQ(0,

@@ -658,6 +658,8 @@ TEST_F(Holding, ASessionWhoseStateComesBackIsReplaced) {
       {"an @ inside a literal and a system variable",
        {"INSERT INTO log SELECT LENGTH('a@b @c') + "
         "@@SESSION.auto_increment_increment"}},
+      {"a typed value that names code and locks",
+       {"DO 'it\\'s GET_LOCK(''a'', 0); CALL p(); EXECUTE s'"}},
   };
   for (const HeldCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -714,6 +716,9 @@ TEST_F(Holding, ANewSessionRefusesWhatOnlyTheLostOneKnew) {
       EXPECT_NE(0, SQL_Query(handle_, read)) << read;
     EXPECT_EQ(Rows(c.read.size(), {value}), raw.Query("SELECT n FROM log"));
   }
+  // A typed value that names them reads nothing.
+  EXPECT_NE(0, SQL_Query(handle_, "INSERT INTO t (v) VALUES ('LASTVAL(s), "
+                                  "LAST_INSERT_ID(), @@identity')"));
   // A session that made no insert id loses none.
   raw.Exec("DELETE FROM log");
   RunAndEnd({"SELECT 1"}, Killed());

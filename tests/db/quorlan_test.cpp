@@ -464,7 +464,8 @@ TEST_F(QuorlanFile, DelimitersAndCharactersMayStraddleTheFilesPieces) {
   ExpectSingleStatementsOnly();
 }
 
-// A file runs in the sql_mode it sets, as the client runs it, and scripts'
+// A file runs in the sql_mode it sets, as the client runs it (a backslash
+// that escapes nothing ends no statement early or late), and scripts'
 // statements after it are escaped in a mode in which escaping holds.
 TEST_F(QuorlanFile, AFileRunsInTheModesItSets) {
   const struct {
@@ -486,7 +487,8 @@ TEST_F(QuorlanFile, AFileRunsInTheModesItSets) {
       {"a file that keeps its own modes",
        "SET sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES';\n"
        "CREATE TABLE \"d\" (\"id\" INT PRIMARY KEY, \"v\" TEXT);\n"
-       "INSERT INTO \"d\" VALUES (1, 'it''s \"q\"'), (2, 'a\\b');\n",
+       "INSERT INTO \"d\" VALUES (1, 'it''s \"q\"'), (2, 'a\\');\n"
+       "UPDATE \"d\" SET \"v\" = CONCAT(\"v\", 'b') WHERE \"id\" = 2;\n",
        "a\\b"},
   };
   for (const auto &c : cases) {

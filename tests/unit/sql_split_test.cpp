@@ -194,7 +194,7 @@ TEST(SqlSplit, UserVariablesAreFoundInTheTextsCharacterSet) {
   for (const VariableCase &c : kVariableCases) {
     SCOPED_TRACE(std::string(c.charset ? c.charset : "bytes") + ": " + c.text);
     EXPECT_EQ(c.names,
-              sql_names_user_variable(Charset(c.charset), c.text.data(),
+              sql_names_user_variable(Charset(c.charset), 0, c.text.data(),
                                       c.text.size()) != 0);
   }
 }

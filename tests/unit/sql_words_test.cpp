@@ -15,7 +15,7 @@ namespace {
 
 SqlWords Read(const std::string &text) {
   SqlWords words;
-  sql_read_words(&words, text.data(), text.size());
+  sql_read_words(&words, nullptr, 0, text.data(), text.size());
   return words;
 }
 
@@ -88,7 +88,7 @@ TEST(SqlWords, WordsAnywhereGiveTheirFlags) {
       {"DO GET_LOCK('x', 0)", SQL_TAKES_LOCK},
       {"DO MY_GET_LOCK('x', 0)", 0},
       {"SET STATEMENT a = 1 FOR CALL p()", SQL_NAMES_CODE},
-      {"SELECT 'lastval' AS get_lock_x", SQL_READS_SEQUENCE},
+      {"SELECT lastval AS get_lock_x", SQL_READS_SEQUENCE},
       {"INSERT INTO t VALUES ('plain text')", 0},
   };
   for (const auto &c : cases)
@@ -111,4 +111,47 @@ TEST(SqlWords, NamesAfterTheFirstWords) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(c.names, Names(c.text)) << "[" << c.text << "]";
+}
+
+// A typed value is never read as words; a literal that the statement runs
+// as code is. The literal ends where the server ends it: in the session's
+// character set, with or without backslash escapes, and a quote in a
+// comment or a quoted name opens none.
+TEST(SqlWords, LiteralsAreReadOnlyWhereTheyAreCode) {
+  const struct {
+    const char *charset; // null: byte by byte
+    int no_backslash_escapes;
+    std::string text;
+    unsigned words;
+  } cases[] = {
+      {nullptr, 0, "INSERT INTO t VALUES ('GET_LOCK(1, 0) LASTVAL(s)')", 0},
+      {nullptr, 0, "INSERT INTO t VALUES (\"it's LAST_INSERT_ID()\")", 0},
+      {nullptr, 0, "SELECT 'it''s', GET_LOCK('x', 0)", SQL_TAKES_LOCK},
+      {nullptr, 0, "SELECT 'a\\'b', LASTVAL(s)", SQL_READS_SEQUENCE},
+      {nullptr, 1, "SELECT 'a\\', GET_LOCK('x', 0)", SQL_TAKES_LOCK},
+      {nullptr, 0, "SELECT 1 -- it's\n, GET_LOCK('x', 0)", SQL_TAKES_LOCK},
+      {nullptr, 0, "SELECT 1 /* it's */, GET_LOCK('x', 0)", SQL_TAKES_LOCK},
+      {nullptr, 0, "SELECT `it's`, GET_LOCK('x', 0)", SQL_TAKES_LOCK},
+      {nullptr, 0, "SELECT `GET_LOCK`('x', 0)", SQL_TAKES_LOCK},
+      {nullptr, 0, "SELECT /*! 'a', */ LASTVAL(s)", SQL_READS_SEQUENCE},
+      {"gbk", 0, "SELECT '\x81\x5c', GET_LOCK('x', 0)", SQL_TAKES_LOCK},
+      {"gbk", 0,
+       "SELECT a\x81\x60"
+       "b, 'x`', GET_LOCK('x', 0)",
+       SQL_TAKES_LOCK},
+      {"sjis", 0, "INSERT INTO t VALUES ('\x95\x5c'' LASTVAL(s)')", 0},
+      {nullptr, 0, "PREPARE s FROM 'SELECT LAST_INSERT_ID()'",
+       SQL_READS_INSERT_ID | SQL_NAMES_CODE},
+      {nullptr, 0, "EXECUTE IMMEDIATE 'DO GET_LOCK(''a'', 0)'",
+       SQL_TAKES_LOCK | SQL_NAMES_CODE},
+  };
+  for (const auto &c : cases) {
+    SqlWords words;
+    const MARIADB_CHARSET_INFO *charset =
+        c.charset != nullptr ? mariadb_get_charset_by_name(c.charset) : nullptr;
+    ASSERT_TRUE(c.charset == nullptr || charset != nullptr) << c.charset;
+    sql_read_words(&words, charset, c.no_backslash_escapes, c.text.data(),
+                   c.text.size());
+    EXPECT_EQ(c.words, words.words) << "[" << c.text << "]";
+  }
 }
