@@ -5,7 +5,6 @@
 
 #include <stdint.h>
 
-#include <deque>
 #include <vector>
 
 #include "kvlist.h"
@@ -172,7 +171,9 @@ public:
   std::vector<wxWindow *> m_retired;    // removed form panels, to delete
   std::vector<wxWindow *> m_formsInUse; // forms whose control runs a script
   std::vector<bool> m_idsHeld;          // by id: held by a control or entry
-  std::deque<int32_t> m_freeIds;        // ids given back, the oldest first
+  std::vector<int32_t> m_freeIds;       // ring of the ids given back
+  int32_t m_freeFirst = 0;              // the oldest of them in the ring
+  int32_t m_freeCount = 0;              // ids in the ring
   int32_t m_idsRefused = 0;             // controls and entries left out, no id
 };
 

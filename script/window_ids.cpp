@@ -16,13 +16,20 @@ enum { kWindowIdLimit = 32767 };
 
 // Whether id came from TakeWindowId and is held by what it was given to.
 static bool IsHeld(const std::vector<bool> &held, int id) {
-  return id >= 0 && id < kWindowIdLimit &&
-         static_cast<size_t>(id) < held.size() && held[id];
+  return id >= 0 && static_cast<size_t>(id) < held.size() && held[id];
+}
+
+// Each id stands in the ring of free ids once at most, so the ring is made
+// once at its full size: it never grows, whatever the session does.
+static void MakeRoom(AutoUI *ui) {
+  if (!ui->m_idsHeld.empty())
+    return;
+  ui->m_idsHeld.resize(kWindowIdLimit);
+  ui->m_freeIds.resize(kWindowIdLimit);
 }
 
 int AutoUI::TakeWindowId() {
-  if (m_idsHeld.empty())
-    m_idsHeld.resize(kWindowIdLimit);
+  MakeRoom(this);
   // A control or entry with a stock id takes the toolkit's stock label or
   // icon where its own is empty, so the counter passes over that range.
   if (m_nextId >= wxID_LOWEST && m_nextId <= wxID_HIGHEST)
@@ -30,10 +37,11 @@ int AutoUI::TakeWindowId() {
   int id;
   if (m_nextId >= 0 && m_nextId < kWindowIdLimit) {
     id = m_nextId++;
-  } else if (!m_freeIds.empty()) {
+  } else if (m_freeCount > 0) {
     // The oldest first: an id comes back as late as it can.
-    id = m_freeIds.front();
-    m_freeIds.pop_front();
+    id = m_freeIds[m_freeFirst];
+    m_freeFirst = (m_freeFirst + 1) % kWindowIdLimit;
+    m_freeCount--;
   } else {
     m_idsRefused++;
     return wxID_NONE;
@@ -47,7 +55,8 @@ static void GiveBack(AutoUI *ui, int id) {
   if (!IsHeld(ui->m_idsHeld, id))
     return;
   ui->m_idsHeld[id] = false;
-  ui->m_freeIds.push_back(id);
+  ui->m_freeIds[(ui->m_freeFirst + ui->m_freeCount) % kWindowIdLimit] = id;
+  ui->m_freeCount++;
 }
 
 void AutoUI::GiveBackFormIds(wxWindow *panel) {
