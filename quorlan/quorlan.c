@@ -302,10 +302,15 @@ static int drain_results(Slot *slot) {
   return ok && status < 0;
 }
 
-/* The character set that the connector follows as the server reports it. */
+/* The character set that the connector follows as the server reports it.
+   It is looked up by name (a walk through the connector's table) only when
+   its name has changed: this runs after every statement. */
 static void note_charset(Slot *slot) {
-  const MARIADB_CHARSET_INFO *charset =
-      mariadb_get_charset_by_name(mysql_character_set_name(slot->mysql));
+  const char *name = mysql_character_set_name(slot->mysql);
+  if (name == NULL || (slot->charset != NULL && slot->charset->csname != NULL &&
+                       strcmp(slot->charset->csname, name) == 0))
+    return;
+  const MARIADB_CHARSET_INFO *charset = mariadb_get_charset_by_name(name);
   if (charset != NULL)
     slot->charset = charset;
 }
