@@ -18,19 +18,31 @@ KestrumFrame *BenchFrame();
 // The database that frame works on.
 const std::string &BenchDatabase();
 
-// Registers fn under name, timed by the wall clock in milliseconds.
+// Registers fn under name, timed by the wall clock in milliseconds: for
+// work that waits for the server or the display.
 benchmark::internal::Benchmark *RegisterTimed(const char *name,
                                               void (*fn)(benchmark::State &));
+// Registers fn under name, timed by the processor time of its thread in
+// milliseconds: for work of the processor alone, which other processes on
+// the machine then slow down no more than they take turns with it.
+benchmark::internal::Benchmark *RegisterCpu(const char *name,
+                                            void (*fn)(benchmark::State &));
 
 // unit repeated and cut to exactly size bytes.
 std::string Repeated(const std::string &unit, size_t size);
 
-// The text sizes at which time per byte is measured: 1 KB, 1 MB, 16 MB.
+// The text sizes at which time per byte is measured: 1 KB, 64 KB, 1 MB and
+// 16 MB.
 enum : long {
   kSmallText = 1L << 10,
+  kShortText = 64L << 10,
   kMediumText = 1L << 20,
   kLargeText = 16L << 20
 };
+
+// Registers fn at the text sizes.
+benchmark::internal::Benchmark *
+AtTextSizes(benchmark::internal::Benchmark *benchmark);
 
 // The minor page faults of the process so far.
 long MinorFaults();

@@ -35,10 +35,6 @@ const char kOwnForm[] =
     "<Panel><Button name=\"ok\" title=\"OK\" run=\"again\"/>"
     "<TextCtrl name=\"name\"/></Panel>";
 
-// The toolkit takes window ids only below 32767, and a session's ids never
-// come back: each run counts from the start again, as a new session would.
-void NewSessionIds(AutoUI *ui) { ui->m_nextId = 1000; }
-
 // The toolkit's idle work, where whatever waits for deletion goes.
 void IdleTime() {
   wxTheApp->ProcessPendingEvents();
@@ -50,8 +46,9 @@ void FormsKestrum(benchmark::State &state) {
   for (long i = 0; i < state.range(0); i++)
     script += kForm;
   AutoUI *ui = BenchFrame()->m_autoUI;
+  // One session throughout, as a user's: the forms of all repetitions
+  // together take many times the toolkit's window ids.
   for (auto _ : state) {
-    NewSessionIds(ui);
     ui->RunScript(script.c_str());
     IdleTime();
   }
@@ -123,7 +120,6 @@ void FormsFromOwnButton(benchmark::State &state) {
   KestrumFrame *frame = BenchFrame();
   double held = 0;
   for (auto _ : state) {
-    NewSessionIds(frame->m_autoUI);
     frame->m_autoUI->RunScript(kOwnForm);
     double before = HeapInUse();
     for (long i = 0; i < state.range(0); i++)
@@ -135,12 +131,19 @@ void FormsFromOwnButton(benchmark::State &state) {
       benchmark::Counter(held / (1 << 20), benchmark::Counter::kAvgIterations);
 }
 
+// The numbers of forms built in one script.
+void FormCounts(benchmark::internal::Benchmark *benchmark) {
+  benchmark->Arg(100)->Arg(400)->Arg(1000)->Arg(4000);
+}
+
 } // namespace
 
 void RegisterFormBenchmarks() {
-  RegisterTimed("Forms/kestrum", FormsKestrum)->Arg(400)->Arg(4000);
-  RegisterTimed("Forms/raw", FormsRaw)->Arg(400)->Arg(4000);
+  RegisterTimed("Forms/kestrum", FormsKestrum)->Apply(FormCounts);
+  RegisterTimed("Forms/raw", FormsRaw)->Apply(FormCounts);
   RegisterTimed("FormsFromOwnButton", FormsFromOwnButton)
+      ->Arg(300)
       ->Arg(1000)
+      ->Arg(3000)
       ->Arg(10000);
 }

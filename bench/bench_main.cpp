@@ -105,8 +105,20 @@ const std::string &BenchDatabase() { return database; }
 
 benchmark::internal::Benchmark *RegisterTimed(const char *name,
                                               void (*fn)(benchmark::State &)) {
-  return benchmark::RegisterBenchmark(name, fn)->UseRealTime()->Unit(
-      benchmark::kMillisecond);
+  return RegisterCpu(name, fn)->UseRealTime();
+}
+
+benchmark::internal::Benchmark *RegisterCpu(const char *name,
+                                            void (*fn)(benchmark::State &)) {
+  return benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond);
+}
+
+benchmark::internal::Benchmark *
+AtTextSizes(benchmark::internal::Benchmark *benchmark) {
+  return benchmark->Arg(kSmallText)
+      ->Arg(kShortText)
+      ->Arg(kMediumText)
+      ->Arg(kLargeText);
 }
 
 long MinorFaults() {

@@ -1,6 +1,6 @@
 // bench_report.cpp - the reporter of the benchmark: each benchmark's median
 // over its repetitions with their range, and at the end every figure beside
-// the raw work it stands for, with its target.
+// the raw work it stands for, with its target met or missed, and a count.
 #include <stdio.h>
 #include <string.h>
 
@@ -17,62 +17,90 @@
 
 namespace {
 
-// A result paired with the raw work it stands for. A speed compares
-// throughput (ours over theirs), a time compares durations (ours over
-// theirs); a target of 0 means none was set.
+// A result paired with the raw work it stands for, both timed on the same
+// clock. A speed compares throughput (ours over theirs), a time compares
+// durations (ours over theirs).
 struct Pair {
   const char *ours;
   const char *raw;
+  const char *what; // the work, for the text
   bool speed;
   double target;
 };
 
 const Pair kPairs[] = {
-    {"md5/kestrum", "md5/openssl", true, 0.9},
-    {"AllList/kestrum", "AllList/raw", false, 0},
+    {"md5/kestrum", "md5/openssl", "64 MB digested", true, 0.95},
+    {"AllList/kestrum", "AllList/raw",
+     "100,000 rows selected and listed again into the grid that shows them",
+     false, 1.1},
+    {"AllListFresh/kestrum", "AllListFresh/raw",
+     "100,000 rows selected and listed into a new grid", false, 1.1},
 };
 
-// A result timed in turns with the raw work, within one benchmark: the raw
-// time per run is its counter (milliseconds), and the ratio is the median of
-// the ratios of each repetition, both parts of which ran side by side.
+// One clock of a result timed in turns with the raw work, within one
+// benchmark: our time per run is the benchmark's own time or a counter,
+// the raw work's is a counter; both in milliseconds when counters.
+struct TurnClock {
+  const char *clock;
+  const char *oursCounter; // null: the benchmark's own time
+  const char *rawCounter;
+};
+
+// The ratio is the median of the ratios of each repetition, both parts of
+// which ran side by side, on each clock.
 struct InTurns {
   const char *ours;
-  const char *rawCounter;
   const char *raw; // what the raw work is, for the text
   double target;
+  TurnClock clocks[2];
 };
 
 const InTurns kInTurns[] = {
-    {"RunScript", "raw_ms", "the parser doing the same work", 1.1},
+    {"RunScript",
+     "the parser and a plain client doing the same work (1 MB script, its "
+     "statements sent)",
+     1.1,
+     {{"cpu", "cpu_ms", "raw_cpu_ms"}, {"wall", nullptr, "raw_ms"}}},
 };
 
 // A family measured at several sizes (its argument), whose time per unit
-// should stay flat: the largest over the smallest is its spread. Where a
-// floor is named, the same work done raw at the same sizes is shown beside
-// it, with its own spread and our ratio to it at each size. With a counter,
-// the counter's value at each size is held flat instead of the time.
+// should stay flat: from any size to any larger one it may grow by no more
+// than the target. Where a floor is named, the same work done raw at the
+// same sizes is shown beside it, and where the floor itself grows from one
+// size to another, ours may grow as much more.
 struct Scaled {
   const char *family;
   const char *floor;
   const char *unit;
-  const char *counter;
   double target;
 };
 
 const double kFlat = 1.5;
+// Flatness means little on fewer sizes.
+const size_t kLeastSizes = 4;
 
 const Scaled kScaled[] = {
-    {"FillTemplate", nullptr, "byte", nullptr, kFlat},
-    {"ExpandIncludes", nullptr, "byte", nullptr, kFlat},
-    {"strlist_split/kestrum", "strlist_split/raw", "byte", nullptr, kFlat},
-    {"kvlist_parse/kestrum", "kvlist_parse/raw", "byte", nullptr, kFlat},
-    {"Variables/kestrum", "Variables/raw", "name", nullptr, kFlat},
-    {"Forms/kestrum", "Forms/raw", "form", nullptr, kFlat},
-    {"FormsFromOwnButton", nullptr, "replacement", nullptr, kFlat},
-    {"FormsFromOwnButton", nullptr, "replacement", "held_MB", kFlat},
+    {"FillTemplate/literal", nullptr, "byte", kFlat},
+    {"FillTemplate/escaped", nullptr, "byte", kFlat},
+    {"ExpandIncludes", nullptr, "byte", kFlat},
+    {"strlist_split/kestrum", "strlist_split/raw", "byte", kFlat},
+    {"kvlist_parse/kestrum", "kvlist_parse/raw", "byte", kFlat},
+    {"Variables/kestrum", "Variables/raw", "name", kFlat},
+    {"Forms/kestrum", "Forms/raw", "form", kFlat},
+    {"FormsFromOwnButton", nullptr, "replacement", kFlat},
 };
 
-std::string Verdict(bool met) { return met ? "  met" : "  MISSED"; }
+// Memory that stays held after a family's work, at each size: it may not
+// exceed the bound at any size.
+struct Held {
+  const char *family;
+  const char *counter;
+  double boundMB;
+};
+
+const Held kHeld[] = {
+    {"FormsFromOwnButton", "held_MB", 1.0},
+};
 
 std::string Format(const char *format, double a, double b = 0, double c = 0) {
   char text[160];
@@ -95,7 +123,20 @@ std::string Duration(double seconds) {
     return Format("%.3g ns", seconds * 1e9);
   if (seconds < 1e-3)
     return Format("%.3g us", seconds * 1e6);
-  return Format("%.3g ms", seconds * 1e3);
+  if (seconds < 1)
+    return Format("%.3g ms", seconds * 1e3);
+  return Format("%.3g s", seconds);
+}
+
+std::string Plain(double value) { return Format("%.3g", value); }
+
+// The lowest and highest of the repetitions, each shown by show.
+std::string Range(const std::vector<double> &all,
+                  std::string (*show)(double) = Plain) {
+  if (all.size() < 2)
+    return "";
+  auto [low, high] = std::minmax_element(all.begin(), all.end());
+  return "(" + show(*low) + ".." + show(*high) + ")";
 }
 
 std::string SizeName(long size, const char *unit) {
@@ -107,15 +148,16 @@ std::string SizeName(long size, const char *unit) {
                           : std::to_string(size);
 }
 
-// Every repetition of one benchmark: seconds per iteration and counters.
+// Every repetition of one benchmark: seconds per iteration on its clock
+// (processor time unless it measures real or manual time) and counters.
 struct Samples {
   std::vector<double> seconds;
+  bool cpu = false;
   std::map<std::string, std::vector<double>> counters;
 };
 
-// Prints the median of each benchmark's repetitions with their spread
-// (the range over the median), and at the end every figure: ratios to the
-// raw work and time per unit across sizes, with their targets.
+// Prints the median of each benchmark's repetitions with their range, and
+// at the end every figure with its target, met or missed, and a summary.
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
   FigureReporter() : ConsoleReporter(OO_Tabular) {}
@@ -125,7 +167,7 @@ public:
     for (Run run : runs) {
       std::string key = Key(run);
       if (run.error_occurred) {
-        failed_.push_back(key);
+        failed_.push_back(key + ": " + run.error_message);
         shown.push_back(run);
       } else if (run.run_type == Run::RT_Iteration) {
         Record(key, run);
@@ -140,19 +182,24 @@ public:
   }
 
   void Finalize() override {
-    std::string text = "\n== Figures (medians; +-: range of the repetitions "
-                       "over their median)\n";
+    std::string text = "\n== Figures (medians of the repetitions, their "
+                       "range in brackets; cpu: processor time of the "
+                       "benchmark's thread, wall: real time)\n";
     for (const Pair &pair : kPairs)
-      if (Has(pair.ours) && Has(pair.raw))
-        text += std::string(pair.ours) + ": " + PairText(pair) + "\n";
+      text += PairText(pair);
     for (const InTurns &turns : kInTurns)
-      if (!CounterSamples(turns.ours, turns.rawCounter).empty())
-        text += std::string(turns.ours) + ": " + InTurnsText(turns) + "\n";
+      text += InTurnsText(turns);
     for (const Scaled &scaled : kScaled)
-      if (!Sizes(scaled.family).empty())
-        text += ScaledText(scaled);
+      text += ScaledText(scaled);
+    for (const Held &held : kHeld)
+      text += HeldText(held);
+    text +=
+        Format("\n== Targets: %.0f met, %.0f missed\n",
+               static_cast<double>(met_), static_cast<double>(missed_.size()));
+    for (const std::string &name : missed_)
+      text += "MISSED: " + name + "\n";
     for (const std::string &key : failed_)
-      text += key + ": FAILED\n";
+      text += "FAILED: " + key + "\n";
     GetOutputStream().write(text.data(), text.size());
   }
 
@@ -166,14 +213,18 @@ private:
 
   void Record(const std::string &key, const Run &run) {
     Samples &samples = samples_[key];
-    samples.seconds.push_back(run.GetAdjustedRealTime() /
+    samples.cpu = run.run_name.time_type.empty();
+    double time =
+        samples.cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+    samples.seconds.push_back(time /
                               benchmark::GetTimeUnitMultiplier(run.time_unit));
     for (const auto &counter : run.counters)
       samples.counters[counter.first].push_back(counter.second.value);
   }
 
   Run Labelled(Run run, const std::string &key) const {
-    run.report_label = Spread(key);
+    if (Has(key))
+      run.report_label = Range(samples_.at(key).seconds, Duration);
     return run;
   }
 
@@ -182,6 +233,9 @@ private:
   }
   double Seconds(const std::string &key) const {
     return Median(samples_.at(key).seconds);
+  }
+  const char *Clock(const std::string &key) const {
+    return samples_.at(key).cpu ? "cpu" : "wall";
   }
   std::vector<double> CounterSamples(const std::string &key,
                                      const char *name) const {
@@ -193,23 +247,19 @@ private:
     return Median(CounterSamples(key, name));
   }
 
-  // Half the range of the repetitions over their median, in percent.
-  static std::string Spread(const std::vector<double> &all) {
-    double median = Median(all);
-    if (all.size() < 2 || median <= 0)
-      return "";
-    auto [low, high] = std::minmax_element(all.begin(), all.end());
-    return Format("+-%.0f%%", 50 * (*high - *low) / median);
+  // The verdict on one target, counted for the summary.
+  std::string Verdict(bool met, const std::string &name) {
+    if (met)
+      met_++;
+    else
+      missed_.push_back(name);
+    return met ? "  met" : "  MISSED";
   }
-  // The lowest and highest of a counter's repetitions.
-  static std::string Range(const std::vector<double> &all) {
-    if (all.size() < 2)
-      return "";
-    auto [low, high] = std::minmax_element(all.begin(), all.end());
-    return Format("(%.3g..%.3g)", *low, *high);
-  }
-  std::string Spread(const std::string &key) const {
-    return Has(key) ? Spread(samples_.at(key).seconds) : "";
+
+  // A target whose benchmarks did not run (filtered out, or failed).
+  std::string NotRun(const std::string &name) {
+    missed_.push_back(name + " (not measured)");
+    return name + ": not measured  MISSED\n";
   }
 
   std::string Faults(const std::string &key) const {
@@ -218,40 +268,69 @@ private:
     return Format(", %.0f page faults/run", Counter(key, "faults"));
   }
 
-  std::string PairText(const Pair &pair) const {
-    double ours = Seconds(pair.ours), raw = Seconds(pair.raw);
-    double ratio = pair.speed ? raw / ours : ours / raw;
-    std::string text =
-        Format(pair.speed ? "speed ratio=%.2f" : "time ratio=%.2f", ratio) +
-        " of " + pair.raw;
-    if (pair.target > 0) {
-      bool met = pair.speed ? ratio >= pair.target : ratio <= pair.target;
-      text += Format(pair.speed ? " (target >= %.2f)" : " (target <= %.2f)",
-                     pair.target) +
-              Verdict(met);
-    }
-    return text + "\n    ours " + Duration(ours) + " " + Spread(pair.ours) +
-           Faults(pair.ours) + "; raw " + Duration(raw) + " " +
-           Spread(pair.raw) + Faults(pair.raw);
+  std::string Timing(const std::string &key) const {
+    return Duration(Seconds(key)) + " " +
+           Range(samples_.at(key).seconds, Duration) + Faults(key);
   }
 
-  std::string InTurnsText(const InTurns &turns) const {
-    const std::vector<double> &ours = samples_.at(turns.ours).seconds;
-    std::vector<double> raw = CounterSamples(turns.ours, turns.rawCounter);
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size() && i < raw.size(); i++)
-      if (raw[i] > 0)
-        ratios.push_back(ours[i] / (raw[i] / 1e3));
-    double ratio = Median(ratios);
-    for (double &ms : raw)
+  std::string PairText(const Pair &pair) {
+    if (!Has(pair.ours) || !Has(pair.raw))
+      return NotRun(pair.ours);
+    double ours = Seconds(pair.ours), raw = Seconds(pair.raw);
+    double ratio = pair.speed ? raw / ours : ours / raw;
+    bool met = pair.speed ? ratio >= pair.target : ratio <= pair.target;
+    bool sameClock = samples_.at(pair.ours).cpu == samples_.at(pair.raw).cpu;
+    std::string text =
+        std::string(pair.ours) + " (" + pair.what + "), " + Clock(pair.ours) +
+        Format(pair.speed ? ": speed ratio=%.2f" : ": time ratio=%.2f", ratio) +
+        " of " + pair.raw +
+        Format(pair.speed ? " (target >= %.2f)" : " (target <= %.2f)",
+               pair.target) +
+        Verdict(met && sameClock, pair.ours) + "\n    ours " +
+        Timing(pair.ours) + "; raw " + Timing(pair.raw) +
+        (sameClock ? "" : "; the two ran on different clocks") + "\n";
+    return text;
+  }
+
+  // Our times and the raw work's of each repetition on one clock, in
+  // seconds, and the ratio of each.
+  void TurnSamples(const InTurns &turns, const TurnClock &clock,
+                   std::vector<double> *ours, std::vector<double> *raw,
+                   std::vector<double> *ratios) const {
+    *ours = clock.oursCounter != nullptr
+                ? CounterSamples(turns.ours, clock.oursCounter)
+                : samples_.at(turns.ours).seconds;
+    if (clock.oursCounter != nullptr)
+      for (double &ms : *ours)
+        ms /= 1e3;
+    *raw = CounterSamples(turns.ours, clock.rawCounter);
+    for (double &ms : *raw)
       ms /= 1e3;
-    return Format("time ratio=%.2f", ratio) + " of " + turns.raw +
-           Format(" (target <= %.2f)", turns.target) +
-           Verdict(ratio > 0 && ratio <= turns.target) + "\n    ours " +
-           Duration(Median(ours)) + " " + Spread(ours) + Faults(turns.ours) +
-           "; raw " + Duration(Median(raw)) + " " + Spread(raw) +
-           Format(", %.0f page faults/run", Counter(turns.ours, "raw_faults")) +
-           "; ratio " + Spread(ratios);
+    for (size_t i = 0; i < ours->size() && i < raw->size(); i++)
+      if ((*raw)[i] > 0)
+        ratios->push_back((*ours)[i] / (*raw)[i]);
+  }
+
+  std::string InTurnsText(const InTurns &turns) {
+    if (!Has(turns.ours))
+      return NotRun(turns.ours);
+    std::string text =
+        std::string(turns.ours) + ", beside " + turns.raw + ", in turns:\n";
+    for (const TurnClock &clock : turns.clocks) {
+      std::vector<double> ours, raw, ratios;
+      TurnSamples(turns, clock, &ours, &raw, &ratios);
+      double ratio = Median(ratios);
+      std::string name = std::string(turns.ours) + " " + clock.clock;
+      text += std::string("    ") + clock.clock +
+              Format(": time ratio=%.2f ", ratio) + Range(ratios) +
+              Format(" (target <= %.2f)", turns.target) +
+              Verdict(ratio > 0 && ratio <= turns.target, name) + "; ours " +
+              Duration(Median(ours)) + " " + Range(ours, Duration) + "; raw " +
+              Duration(Median(raw)) + " " + Range(raw, Duration) + "\n";
+    }
+    return text + "    page faults/run: ours" +
+           Format(" %.0f, raw %.0f\n", Counter(turns.ours, "faults"),
+                  Counter(turns.ours, "raw_faults"));
   }
 
   // The sizes at which family ran, in order.
@@ -275,102 +354,131 @@ private:
     return family + "/" + std::to_string(size);
   }
 
-  // Per size: seconds per unit, or the counter's value.
-  std::vector<double> Values(const Scaled &scaled, const char *family,
+  // Per size: the median of seconds per unit; 0 where the family did not
+  // run at that size.
+  std::vector<double> Values(const char *family,
                              const std::vector<long> &sizes) const {
     std::vector<double> values;
     for (long size : sizes) {
       std::string key = SizedKey(family, size);
-      if (!Has(key))
-        values.push_back(0);
-      else if (scaled.counter != nullptr)
-        values.push_back(Counter(key, scaled.counter));
-      else
-        values.push_back(Seconds(key) / size);
+      values.push_back(Has(key) ? Seconds(key) / size : 0);
     }
     return values;
   }
 
-  static double SpreadOf(const std::vector<double> &values) {
-    double low = 0, high = 0;
-    for (double value : values) {
-      if (value <= 0)
-        return 0;
-      low = low == 0 ? value : std::min(low, value);
-      high = std::max(high, value);
-    }
-    return low > 0 ? high / low : 0;
-  }
-
-  std::string Row(const Scaled &scaled, const char *family,
+  // Per size: time per unit with the range of the repetitions.
+  std::string Row(const char *family, const Scaled &scaled,
                   const std::vector<long> &sizes) const {
-    std::vector<double> values = Values(scaled, family, sizes);
     std::string text;
-    for (size_t i = 0; i < sizes.size(); i++) {
-      std::string key = SizedKey(family, sizes[i]);
-      text += " " + SizeName(sizes[i], scaled.unit) + ": ";
-      if (scaled.counter == nullptr)
-        text += Duration(values[i]) + " " + Spread(key) + Faults(key) + ";";
-      else
-        text += Format("%.3g ", values[i]) +
-                Range(CounterSamples(key, scaled.counter)) + ";";
+    for (long size : sizes) {
+      std::string key = SizedKey(family, size);
+      text += " " + SizeName(size, scaled.unit) + ": ";
+      if (!Has(key)) {
+        text += "-;";
+        continue;
+      }
+      std::vector<double> perUnit = samples_.at(key).seconds;
+      for (double &seconds : perUnit)
+        seconds /= size;
+      text += Duration(Median(perUnit)) + " " + Range(perUnit, Duration) +
+              Faults(key) + ";";
     }
-    return text + Format(" spread=%.2f", SpreadOf(values));
+    return text;
   }
 
-  // Our ratio to the raw work at each size over that at the smallest: how
-  // much more our own part of the cost grows than the raw work's.
-  static double RatioGrowth(const std::vector<double> &ours,
-                            const std::vector<double> &raw) {
-    double first = 0, growth = 0;
-    for (size_t i = 0; i < ours.size(); i++) {
-      if (ours[i] <= 0 || raw[i] <= 0)
-        return 0;
-      double ratio = ours[i] / raw[i];
-      first = i == 0 ? ratio : first;
-      growth = std::max(growth, ratio / first);
-    }
-    return growth;
+  // The most that ours grows from one size to a larger one, beyond what
+  // the floor grows between the same sizes (when it grows at all); the
+  // sizes where that happens go to *from and *to. 0 when a value is
+  // missing.
+  static double Growth(const std::vector<double> &ours,
+                       const std::vector<double> &floor, size_t *from,
+                       size_t *to) {
+    double most = 0;
+    for (size_t i = 0; i < ours.size(); i++)
+      for (size_t j = i + 1; j < ours.size(); j++) {
+        if (ours[i] <= 0 || ours[j] <= 0)
+          return 0;
+        double allowance = 1;
+        if (!floor.empty()) {
+          if (floor[i] <= 0 || floor[j] <= 0)
+            return 0;
+          allowance = std::max(1.0, floor[j] / floor[i]);
+        }
+        double growth = ours[j] / ours[i] / allowance;
+        if (growth > most) {
+          most = growth;
+          *from = i;
+          *to = j;
+        }
+      }
+    return most;
   }
 
-  // Held flat: the spread stays within the target; where the memory that
-  // the work touches makes a spread unavoidable, the same work done raw
-  // shows it, and our ratio to it may grow no more than the target.
-  std::string ScaledText(const Scaled &scaled) const {
+  std::string ScaledText(const Scaled &scaled) {
     std::vector<long> sizes = Sizes(scaled.family);
-    bool floor = scaled.floor != nullptr && !Sizes(scaled.floor).empty();
-    std::string what = scaled.counter != nullptr
-                           ? std::string(scaled.counter)
-                           : std::string("time per ") + scaled.unit;
-    std::string text = std::string(scaled.family) + ", " + what + ":" +
-                       Row(scaled, scaled.family, sizes);
-    std::vector<double> ours = Values(scaled, scaled.family, sizes);
+    std::string name = std::string(scaled.family) + " flat";
+    if (sizes.empty())
+      return NotRun(name);
+    bool floor = scaled.floor != nullptr;
+    std::vector<double> ours = Values(scaled.family, sizes);
     std::vector<double> raw;
     if (floor)
-      raw = Values(scaled, scaled.floor, sizes);
-    double spread = SpreadOf(ours);
-    double growth = floor ? RatioGrowth(ours, raw) : 0;
-    bool met = (spread > 0 && spread <= scaled.target) ||
-               (growth > 0 && growth <= scaled.target);
-    if (scaled.target > 0)
-      text += Format(floor ? " (target: spread <= %.2f, or ratio growth <= "
-                             "%.2f)"
-                           : " (target <= %.2f)",
-                     scaled.target, scaled.target) +
-              Verdict(met);
-    text += "\n";
+      raw = Values(scaled.floor, sizes);
+    size_t from = 0, to = 0;
+    double growth = Growth(ours, raw, &from, &to);
+    bool enough = sizes.size() >= kLeastSizes;
+    std::string text = std::string(scaled.family) + ", " +
+                       Clock(SizedKey(scaled.family, sizes[0])) + " time per " +
+                       scaled.unit + ":" + Row(scaled.family, scaled, sizes) +
+                       "\n    growth" + (floor ? " beyond the floor's" : "") +
+                       Format("=%.2f", growth);
+    if (growth > 0 && to > from)
+      text += " (" + SizeName(sizes[from], scaled.unit) + " to " +
+              SizeName(sizes[to], scaled.unit) + ")";
+    text += Format(" (target <= %.2f", scaled.target) +
+            Format(enough ? ")" : ", on %.0f sizes at least)",
+                   static_cast<double>(kLeastSizes)) +
+            Verdict(enough && growth > 0 && growth <= scaled.target, name) +
+            "\n";
     if (!floor)
       return text;
-    text += "    " + std::string(scaled.floor) + ":" +
-            Row(scaled, scaled.floor, sizes) + "\n    ratio to it:";
+    size_t rawFrom = 0, rawTo = 0;
+    text += "    floor " + std::string(scaled.floor) + ":" +
+            Row(scaled.floor, scaled, sizes) +
+            Format(" growth=%.2f\n", Growth(raw, {}, &rawFrom, &rawTo)) +
+            "    ratio to it:";
     for (size_t i = 0; i < sizes.size(); i++)
       text += " " + SizeName(sizes[i], scaled.unit) +
               Format(": %.2f", raw[i] > 0 ? ours[i] / raw[i] : 0);
-    return text + Format("; ratio growth=%.2f", growth) + "\n";
+    return text + "\n";
+  }
+
+  std::string HeldText(const Held &held) {
+    std::vector<long> sizes = Sizes(held.family);
+    std::string name = std::string(held.family) + " " + held.counter;
+    if (sizes.empty())
+      return NotRun(name);
+    std::string text =
+        std::string(held.family) + ", " + held.counter + " after that many:";
+    double most = 0;
+    bool all = true;
+    for (long size : sizes) {
+      std::string key = SizedKey(held.family, size);
+      std::vector<double> values = CounterSamples(key, held.counter);
+      all = all && !values.empty();
+      double value = Median(values);
+      most = std::max(most, value);
+      text += " " + std::to_string(size) + ": " + Plain(value) + " " +
+              Range(values) + ";";
+    }
+    return text + Format(" (target <= %.3g at every size)", held.boundMB) +
+           Verdict(all && most <= held.boundMB, name) + "\n";
   }
 
   std::map<std::string, Samples> samples_;
   std::vector<std::string> failed_;
+  int met_ = 0;
+  std::vector<std::string> missed_;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // bench_texts.cpp - the digest beside OpenSSL's; the text builders and
-// splitters at 1 KB, 1 MB and 16 MB, whose time per byte should not grow,
-// the splitters beside their layout built raw; and variables set by the
-// thousand, whose time per name should not grow.
+// splitters at four sizes from 1 KB to 16 MB, whose time per byte should
+// not grow, the splitters beside their layout built raw; and variables set
+// by the thousand, whose time per name should not grow.
 #include <stdlib.h>
 #include <string.h>
 
@@ -21,6 +21,7 @@
 #include "kvlist.h"
 #include "md5.h"
 #include "strlist.h"
+#include "testdb.h"
 
 namespace {
 
@@ -69,37 +70,62 @@ void DigestKestrum(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * data.size());
 }
 
-// Literal insertion of three parameters into statements of size bytes.
-void FillTemplateLiteral(benchmark::State &state) {
+// Three parameters put into statements of size bytes, as they are (type 1)
+// or escaped for SQL in the session's character set (type 0), as a "Data"
+// step fills its statement.
+template <int type> void FillTemplate(benchmark::State &state) {
   AutoUI *ui = BenchFrame()->m_autoUI;
   std::string tmpl = Repeated(
       "UPDATE people SET name='#1', city='#2' WHERE id=#3;\n", state.range(0));
-  const char *params[] = {"Ada Lovelace", "London", "1815"};
+  const char *literal[] = {"Ada Lovelace", "London", "1815"};
+  const char *quoted[] = {"Ada O'Hara", "King's \"Lynn\"", "18\\15"};
+  const char *const *params = type == 1 ? literal : quoted;
   for (auto _ : state) {
-    char *text = ui->FillTemplate(3, params, tmpl.c_str(), 1);
+    char *text = ui->FillTemplate(3, params, tmpl.c_str(), type);
     benchmark::DoNotOptimize(text);
     free(text);
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-// Script lines with an include line among every sixteen. The lines are
-// looked up without a connection, so they expand to nothing: a server round
-// trip per line would hide the text building measured here. The function
-// may write into its input, so each run gets a fresh copy, made outside the
-// time measured.
+// Script lines with an include line among every sixteen, each of which
+// fetches its row from the server, as a script that a control runs is
+// expanded. The function may write into its input, so each run gets a
+// fresh copy, made outside the time measured.
 void ExpandIncludesText(benchmark::State &state) {
+  static bool stored = false;
+  if (!stored) {
+    PutConfigRow(BenchDatabase(), "shared_part",
+                 "<Data><Set to=\"@shared\" from=\"1\" type=\"1\"/></Data>");
+    stored = true;
+  }
+  // The unit is 1 KB long, so that every size holds whole units and as
+  // many include lines per byte as every other.
   std::string unit;
   for (int i = 0; i < 15; i++)
     unit += "  <Data><Set to=\"@line\" from=\"" + std::to_string(i) +
             "\" type=\"1\"/></Data>\r\n";
   unit += "  #shared_part\r\n";
+  const size_t comment = strlen("<!---->\r\n");
+  unit.insert(0, "<!--" + std::string(kSmallText - unit.size() - comment, ' ') +
+                     "-->\r\n");
   std::string text = Repeated(unit, state.range(0));
   std::string work = text;
+  SqlHandle db = BenchFrame()->m_db;
+  {
+    char *expanded = ExpandIncludes(db, &work[0]);
+    bool fetched =
+        expanded != nullptr && strstr(expanded, "@shared") != nullptr;
+    free(expanded);
+    if (!fetched && text.find("#shared_part\r\n") != std::string::npos) {
+      state.SkipWithError("the include rows were not fetched");
+      return;
+    }
+  }
   for (auto _ : state) {
     memcpy(&work[0], text.data(), text.size());
     auto start = std::chrono::steady_clock::now();
-    char *expanded = ExpandIncludes(0, &work[0]);
+    char *expanded = ExpandIncludes(db, &work[0]);
     benchmark::DoNotOptimize(expanded);
     free(expanded);
     auto end = std::chrono::steady_clock::now();
@@ -260,36 +286,37 @@ void SetVariablesRaw(benchmark::State &state) {
   });
 }
 
-// Registers fn at the three text sizes; each run's time is per text.
+// Registers fn at the text sizes, timed by the processor time of its
+// thread; each run's time is per text.
 benchmark::internal::Benchmark *Sized(const char *name,
                                       void (*fn)(benchmark::State &)) {
-  return benchmark::RegisterBenchmark(name, fn)
-      ->Arg(kSmallText)
-      ->Arg(kMediumText)
-      ->Arg(kLargeText);
+  return AtTextSizes(benchmark::RegisterBenchmark(name, fn));
 }
 
-// Registers fn at the numbers of variables measured.
+// Registers fn at the numbers of variables measured, timed by the
+// processor time of its thread.
 void Counted(const char *name, void (*fn)(benchmark::State &)) {
   benchmark::RegisterBenchmark(name, fn)
       ->Arg(2000)
+      ->Arg(10000)
       ->Arg(40000)
       ->Arg(100000)
-      ->UseRealTime()
       ->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
 
 void RegisterTextBenchmarks() {
-  RegisterTimed("md5/openssl", DigestOpenssl);
-  RegisterTimed("md5/kestrum", DigestKestrum);
-  Sized("FillTemplate", FillTemplateLiteral)->UseRealTime();
+  RegisterCpu("md5/openssl", DigestOpenssl);
+  RegisterCpu("md5/kestrum", DigestKestrum);
+  Sized("FillTemplate/literal", FillTemplate<1>);
+  Sized("FillTemplate/escaped", FillTemplate<0>);
+  // Each include line waits for the server: timed by the wall clock.
   Sized("ExpandIncludes", ExpandIncludesText)->UseManualTime();
-  Sized("strlist_split/kestrum", SplitWords)->UseRealTime();
-  Sized("strlist_split/raw", SplitWordsRaw)->UseRealTime();
-  Sized("kvlist_parse/kestrum", ParseSettings)->UseRealTime();
-  Sized("kvlist_parse/raw", ParseSettingsRaw)->UseRealTime();
+  Sized("strlist_split/kestrum", SplitWords);
+  Sized("strlist_split/raw", SplitWordsRaw);
+  Sized("kvlist_parse/kestrum", ParseSettings);
+  Sized("kvlist_parse/raw", ParseSettingsRaw);
   Counted("Variables/kestrum", SetVariables);
   Counted("Variables/raw", SetVariablesRaw);
 }

@@ -10,7 +10,6 @@
 #include <string>
 
 #include <tinyxml.h>
-#include <wx/defs.h>
 
 #include "builtins.h"
 #include "fileio.h"
@@ -212,11 +211,3 @@ void AutoUI::RunScriptFile(const char *path) {
 }
 
 void AutoUI::SetDebug(int on) { m_debug = on; }
-
-int AutoUI::TakeWindowId() {
-  // A control or entry with a stock id takes the toolkit's stock label or
-  // icon where its own is empty, so a long session skips that range.
-  if (m_nextId >= wxID_LOWEST && m_nextId <= wxID_HIGHEST)
-    m_nextId = wxID_HIGHEST + 1;
-  return m_nextId++;
-}

@@ -13,6 +13,7 @@
 class KestrumFrame;
 class myGrid;
 class wxComboBox;
+class wxMenuBar;
 class wxObject;
 class wxSizer;
 class wxWindow;
@@ -64,9 +65,25 @@ public:
   // Runs the text of a file; a file that cannot be read runs nothing.
   void RunScriptFile(const char *path);
   void SetDebug(int on);
-  // The next window id for a control or menu entry. Ids only grow and are
-  // never reused; the toolkit's stock ids are passed over.
+
+  // Window ids of controls and menu entries (window_ids.cpp).
+
+  // The id for a new control or menu entry: from 1000 upwards, passing over
+  // the toolkit's stock ids, while below the toolkit's limit; from then on
+  // the id given back the longest time ago. wxID_NONE when every id is
+  // held by a control or entry that exists.
   int TakeWindowId();
+  // Gives back the ids of the controls of a form panel, or of the entries
+  // of a menu bar, that is about to be deleted: ids that were not taken
+  // with TakeWindowId, or are given back already, are passed over. Null
+  // gives back nothing.
+  void GiveBackFormIds(wxWindow *panel);
+  void GiveBackMenuIds(wxMenuBar *bar);
+  // Tells the user in an "Error" box when building what (a form, a menu
+  // bar) left out some of its parts (controls, entries) for want of ids;
+  // refusedBefore is m_idsRefused before the building began.
+  void ReportRefusedIds(int32_t refusedBefore, const char *what,
+                        const char *parts);
 
   // Variables and templates (variables.cpp).
 
@@ -145,7 +162,7 @@ public:
 
   // Fields. Other parts of the program read and write them directly.
   KestrumFrame *m_frame; // not owned
-  int32_t m_nextId;      // next window id, from 1000, never reused
+  int32_t m_nextId;      // next new window id, from 1000 to the limit
   int32_t m_debug;       // non-zero: show every statement sent
   SqlHandle m_db;        // copy of the frame's handle
   int32_t m_cols;        // last select: columns
@@ -161,6 +178,11 @@ public:
   int32_t m_cut;         // RunCut: the bound that cut the running script
   std::vector<wxWindow *> m_retired;    // removed form panels, to delete
   std::vector<wxWindow *> m_formsInUse; // forms whose control runs a script
+  std::vector<bool> m_idsHeld;          // by id: held by a control or entry
+  std::vector<int32_t> m_freeIds;       // ring of the ids given back
+  int32_t m_freeFirst = 0;              // the oldest of them in the ring
+  int32_t m_freeCount = 0;              // ids in the ring
+  int32_t m_idsRefused = 0;             // controls and entries left out, no id
 };
 
 #endif

@@ -217,6 +217,12 @@ static bool Holds(const std::vector<wxWindow *> &windows, wxWindow *window) {
   return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
+// Deletes a removed form panel with its controls, whose ids go back.
+static void DeleteForm(AutoUI *ui, wxWindow *panel) {
+  ui->GiveBackFormIds(panel);
+  delete panel;
+}
+
 void AutoUI::RemoveForm() {
   KestrumFrame *frame = m_frame;
   m_grid = nullptr;
@@ -240,7 +246,7 @@ void AutoUI::RemoveForm() {
   if (Holds(m_formsInUse, panel))
     m_retired.push_back(panel);
   else
-    delete panel;
+    DeleteForm(this, panel);
 }
 
 // A message box of a running script runs an event loop, with idle time,
@@ -252,7 +258,7 @@ void AutoUI::ReleaseRetired() {
     if (Holds(m_formsInUse, window))
       m_retired[kept++] = window;
     else
-      delete window;
+      DeleteForm(this, window);
   }
   m_retired.resize(kept);
 }
@@ -266,6 +272,7 @@ void AutoUI::BuildPanel(TiXmlElement *element) {
   // would assert on each of them.
   wxSizerFlags::DisableConsistencyChecks();
   RemoveForm();
+  int32_t refusedBefore = m_idsRefused;
   wxPanel *panel = new wxPanel(frame, wxID_ANY, wxDefaultPosition,
                                wxDefaultSize, wxTAB_TRAVERSAL, wxT("panel"));
   frame->m_panel = panel;
@@ -278,6 +285,7 @@ void AutoUI::BuildPanel(TiXmlElement *element) {
   panel->Layout();
   frame->Layout();
   frame->BindEvents(frame->m_controls);
+  ReportRefusedIds(refusedBefore, "form", "controls");
 }
 
 // Adds a nested box sizer for a "Sizer" element to sizer and fills it.
@@ -322,6 +330,8 @@ void AutoUI::CreateControl(TiXmlElement *element, wxSizer *sizer, int type) {
   const char *run = element->Attribute("run");
 
   int id = TakeWindowId();
+  if (id == wxID_NONE)
+    return; // left out; BuildPanel tells the user
   wxString label = WxText(title);
   wxWindow *control = kind->make(m_frame->m_panel, id, label, style,
                                  wxString(kind->windowName));

@@ -27,6 +27,8 @@ static void AppendMenuEntry(AutoUI *ui, wxMenu *menu, TiXmlElement *entry) {
   if (title == nullptr)
     return;
   int id = ui->TakeWindowId();
+  if (id == wxID_NONE)
+    return; // left out; BuildMenuBar tells the user
   // An entry needs a label: an empty title, or one that is no UTF-8 and
   // so converts to nothing, shows as a blank.
   wxString label = WxText(title);
@@ -41,23 +43,32 @@ static void AppendMenuEntry(AutoUI *ui, wxMenu *menu, TiXmlElement *entry) {
                               id, CT_MENU, run, item);
 }
 
-void AutoUI::BuildMenuBar(TiXmlElement *element) {
-  // The bar goes on show first, so the menus built before an incomplete
-  // "MainMenu" stay visible. An earlier bar is detached, not deleted: its
-  // records still point to its items.
-  wxMenuBar *bar = new wxMenuBar(0);
-  m_frame->SetMenuBar(bar);
-  m_frame->m_menuBar = bar;
+// Appends the menus of element to bar; false when a "MainMenu" without
+// "set" ended the element, which leaves its entries unbound.
+static bool AppendMenus(AutoUI *ui, wxMenuBar *bar, TiXmlElement *element) {
   for (TiXmlElement *main = element->FirstChildElement("MainMenu"); main;
        main = main->NextSiblingElement("MainMenu")) {
     TiXmlElement *set = main->FirstChildElement("set");
     if (set == nullptr)
-      return; // leaves this element's entries unbound
+      return false;
     wxMenu *menu = new wxMenu(0L);
     AppendMenu(bar, menu, set->Attribute("title"));
     for (TiXmlElement *entry = main->FirstChildElement("Menu"); entry;
          entry = entry->NextSiblingElement("Menu"))
-      AppendMenuEntry(this, menu, entry);
+      AppendMenuEntry(ui, menu, entry);
   }
-  m_frame->BindEvents(m_frame->m_menus);
+  return true;
+}
+
+void AutoUI::BuildMenuBar(TiXmlElement *element) {
+  // The bar goes on show first, so the menus built before an incomplete
+  // "MainMenu" stay visible. An earlier bar is detached, not deleted: its
+  // records still point to its items, which keep their ids.
+  wxMenuBar *bar = new wxMenuBar(0);
+  m_frame->SetMenuBar(bar);
+  m_frame->m_menuBar = bar;
+  int32_t refusedBefore = m_idsRefused;
+  if (AppendMenus(this, bar, element))
+    m_frame->BindEvents(m_frame->m_menus);
+  ReportRefusedIds(refusedBefore, "menu bar", "entries");
 }

@@ -59,9 +59,12 @@ static void ClearForm(AutoUI *ui) {
   ui->m_frame->Layout();
 }
 
+// The bar on show goes with its entries' ids; bars that it replaced stay,
+// and so do their entries' ids.
 static void ClearMenuBar(AutoUI *ui) {
   KestrumFrame *frame = ui->m_frame;
   frame->SetMenuBar(nullptr);
+  ui->GiveBackMenuIds(frame->m_menuBar);
   delete frame->m_menuBar;
   frame->m_menuBar = nullptr;
 }

@@ -117,7 +117,8 @@ static int grow_index(kvlist *list) {
 }
 
 /* Enters a named entry that is the list's last, unless an earlier entry
-   holds its name already: that one stays the first match. */
+   holds its name already: that one stays the first match. An entry without
+   a name matches nothing and stays out. */
 static void index_entry(kvlist *list, kvlist_entry *entry) {
   if (entry->name == NULL)
     return;
@@ -131,8 +132,12 @@ static void index_entry(kvlist *list, kvlist_entry *entry) {
   list->indexed++;
 }
 
-/* Makes the index of a list that has grown long enough, in list order. */
+/* Makes the index of a list that has grown long enough, in list order. It
+   is made before any entry goes in, so that a list whose entries have no
+   names, or whose first ones have none, has one all the same. */
 static void index_all(kvlist *list) {
+  if (!grow_index(list))
+    return;
   for (kvlist_entry *e = list->head; e != NULL; e = e->next) {
     index_entry(list, e);
     if (list->index == NULL)

@@ -5,8 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -446,6 +448,73 @@ TEST(KvlistIndex, FirstOfManyEntriesOfANameWinsAtAnyLength) {
   EXPECT_STREQ("fresh", e->name);
   EXPECT_EQ(guard.list->tail, e);
   EXPECT_EQ(nullptr, kvlist_get(guard.list, "name100000"));
+}
+
+// The processor time that work takes, the least of three runs: what other
+// processes on the machine do adds to none of them.
+template <class Work> double LeastCpuSeconds(Work work) {
+  double least = 0;
+  for (int run = 0; run < 3; run++) {
+    timespec start, end;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    double seconds =
+        (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9;
+    least = run == 0 ? seconds : std::min(least, seconds);
+  }
+  return least;
+}
+
+TEST(KvlistIndex, ListsWhoseFirstNamesAreNullAreIndexedToo) {
+  // Controls without a name put null names into the value list, first of
+  // all when the form's first control has none. Such a list, and one of
+  // null names only, must find its names as a walk would, and as fast as a
+  // list whose first entry is named.
+  const int count = 20000;
+  std::vector<std::string> names;
+  for (int i = 0; i < count; i++)
+    names.push_back("name" + std::to_string(i));
+  ListGuard leadingNull, leadingNamed, nullOnly;
+  kvlist_append(leadingNull.list, nullptr, "no name");
+  kvlist_append(leadingNull.list, nullptr, nullptr);
+  kvlist_append(leadingNamed.list, "named", "first");
+  for (const std::string &name : names) {
+    kvlist_append(leadingNull.list, name.c_str(), name.c_str());
+    kvlist_append(leadingNamed.list, name.c_str(), name.c_str());
+    kvlist_append(nullOnly.list, nullptr, name.c_str());
+  }
+  for (int i = 0; i < count; i += 97)
+    ASSERT_STREQ(names[i].c_str(),
+                 kvlist_get(leadingNull.list, names[i].c_str()));
+  EXPECT_EQ(nullptr, kvlist_get(leadingNull.list, ""));
+  EXPECT_EQ(nullptr, kvlist_get(nullOnly.list, "name1"));
+  kvlist_set(nullOnly.list, "name1", "set");
+  EXPECT_STREQ("set", kvlist_get(nullOnly.list, "name1"));
+  std::vector<std::string> entries = Entries(leadingNull.list);
+  entries.resize(3);
+  EXPECT_EQ(std::vector<std::string>(
+                {"<null>=no name", "<null>=<null>", "name0=name0"}),
+            entries);
+
+  // The last names, where a walk from the head costs most, looked up five
+  // times over in each list. A walk makes each lookup in the list that
+  // leads with null names some thousand times dearer; an index keeps the
+  // two alike.
+  const int sought = 2000, rounds = 5;
+  long found = 0;
+  auto lookUp = [&](const ListGuard &guard) {
+    for (int round = 0; round < rounds; round++)
+      for (int i = count - sought; i < count; i++)
+        found += kvlist_get(guard.list, names[i].c_str()) != nullptr;
+  };
+  double withNull = LeastCpuSeconds([&] { lookUp(leadingNull); });
+  double withName = LeastCpuSeconds([&] { lookUp(leadingNamed); });
+  EXPECT_EQ(3L * 2 * rounds * sought, found);
+  const double lookups = rounds * sought;
+  EXPECT_LT(withNull, 10 * withName)
+      << "a lookup takes " << withNull / lookups * 1e9 << " ns after null "
+      << "names against " << withName / lookups * 1e9 << " ns after a name";
 }
 
 TEST(Xor, RoundTripGivesTheDataBackByteForByte) {
