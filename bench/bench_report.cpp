@@ -30,11 +30,6 @@ struct Pair {
 
 const Pair kPairs[] = {
     {"md5/kestrum", "md5/openssl", "64 MB digested", true, 0.95},
-    {"AllList/kestrum", "AllList/raw",
-     "100,000 rows selected and listed again into the grid that shows them",
-     false, 1.1},
-    {"AllListFresh/kestrum", "AllListFresh/raw",
-     "100,000 rows selected and listed into a new grid", false, 1.1},
 };
 
 // One clock of a result timed in turns with the raw work, within one
@@ -46,21 +41,32 @@ struct TurnClock {
   const char *rawCounter;
 };
 
+// Each result timed in turns is judged on both clocks: processor time for
+// the work of our own thread, real time for what a user waits.
+const TurnClock kTurnClocks[] = {{"cpu", "cpu_ms", "raw_cpu_ms"},
+                                 {"wall", nullptr, "raw_ms"}};
+
 // The ratio is the median of the ratios of each repetition, both parts of
 // which ran side by side, on each clock.
 struct InTurns {
   const char *ours;
   const char *raw; // what the raw work is, for the text
   double target;
-  TurnClock clocks[2];
 };
 
 const InTurns kInTurns[] = {
     {"RunScript",
      "the parser and a plain client doing the same work (1 MB script, its "
      "statements sent)",
-     1.1,
-     {{"cpu", "cpu_ms", "raw_cpu_ms"}, {"wall", nullptr, "raw_ms"}}},
+     1.1},
+    {"AllList",
+     "a plain client and the toolkit's grid doing the same work (100,000 "
+     "rows selected and listed again into the grid that shows them)",
+     1.1},
+    {"AllListFresh",
+     "a plain client and the toolkit's grid doing the same work (100,000 "
+     "rows selected and listed into a new grid)",
+     1.1},
 };
 
 // A family measured at several sizes (its argument), whose time per unit
@@ -316,7 +322,7 @@ private:
       return NotRun(turns.ours);
     std::string text =
         std::string(turns.ours) + ", beside " + turns.raw + ", in turns:\n";
-    for (const TurnClock &clock : turns.clocks) {
+    for (const TurnClock &clock : kTurnClocks) {
       std::vector<double> ours, raw, ratios;
       TurnSamples(turns, clock, &ours, &raw, &ratios);
       double ratio = Median(ratios);

@@ -1,7 +1,7 @@
 // bench_window.cpp - a 1 MB script run in turns with the parser and a plain
 // client doing the same work with their own calls, and a select of 100,000
-// rows listed into a grid, again and into a new one, beside a plain
-// client's store, copy and batched fill.
+// rows listed into a grid, again and into a new one, in turns with a plain
+// client's store, copy and batched fill into a grid of the toolkit's own.
 #include <mysql.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/panel.h>
@@ -168,53 +169,108 @@ struct Timed {
   }
 };
 
-// The interpreter's run and the same work raw take turns, each timed on its
-// own: how fast the parser builds a document swings by half from one
-// stretch of time to the next on this machine, and where its ten thousand
-// blocks land in the heap depends on the runs before it, so the two are
-// only compared when timed side by side. Each iteration runs both, in
-// turns starting with one or the other. The time is our real time; the
-// counters hold our processor time ("cpu_ms") and the raw work's real and
-// processor time ("raw_ms", "raw_cpu_ms"), all per iteration: the
-// statements wait for the server, which neither side's processor time
-// counts.
-void RunScriptInTurns(benchmark::State &state) {
-  MakePeopleTable();
-  MYSQL *mysql = Connect();
-  if (mysql == nullptr) {
-    state.SkipWithError("cannot connect");
-    return;
-  }
-  const std::string &script = MegabyteScript();
-  AutoUI *ui = BenchFrame()->m_autoUI;
-  std::unordered_map<std::string, std::string> variables;
-  auto ours = [&] { ui->RunScript(script.c_str()); };
-  auto raw = [&] { RunRaw(script, mysql, &variables); };
-  ForgetEarlierHeap();
-  raw();
-  ours();
+// Each side's timed runs in each half of a repetition.
+const int kTurns = 3;
+
+// Our work and the same work raw take turns within one benchmark, each
+// timed on its own: how fast the toolkit, the parser and the heap work
+// swings by half from one stretch of time to the next on this machine, so
+// the two are only compared when timed side by side.
+//
+// They share one heap, and where each side's blocks land in it follows
+// from the order in which the two were set up and first ran: that decides
+// which side gives memory back to the system after its runs and takes it
+// again, thousands of page faults a run. Swapping that order alone moved
+// the grid list's ratio from 0.75 to 1.10, with the same instructions on
+// both sides. So each iteration runs the turns twice, each time on a fresh
+// fixture and heap: once with the raw side set up and run first, once
+// with ours, and both halves count.
+//
+// A Fixture, made from oursFirst and args, sets both sides up in that
+// order (Ready() false when it cannot), runs each side's work (Ours(),
+// Raw()), tells what was not done (Unfinished(), null when all was) and
+// removes both sides when it goes. Within a half, after one untimed run of
+// each side, the two take kTurns turns, each turn starting with one or
+// the other.
+//
+// The time is our real time per run; the counters hold our processor time
+// ("cpu_ms"), the raw work's real and processor time ("raw_ms",
+// "raw_cpu_ms") and both sides' page faults, all per run: work that waits
+// for the server or the display counts in neither side's processor time.
+template <class Fixture, class... Args>
+void TimeInTurns(benchmark::State &state, Args... args) {
   Timed kestrum, plain;
-  bool oursFirst = false;
+  // One half: null when it ran, else what failed.
+  auto half = [&](bool oursFirst) -> const char * {
+    ForgetEarlierHeap();
+    Fixture fixture(oursFirst, args...);
+    if (!fixture.Ready())
+      return "cannot connect";
+    auto ours = [&] { fixture.Ours(); };
+    auto raw = [&] { fixture.Raw(); };
+    if (oursFirst)
+      ours();
+    raw();
+    if (!oursFirst)
+      ours();
+    for (int turn = 0; turn < kTurns; turn++) {
+      bool oursNow = (turn % 2 == 0) == oursFirst;
+      if (oursNow)
+        kestrum.Add(ours);
+      plain.Add(raw);
+      if (!oursNow)
+        kestrum.Add(ours);
+    }
+    return fixture.Unfinished();
+  };
   for (auto _ : state) {
     double before = kestrum.seconds;
-    if (oursFirst)
-      kestrum.Add(ours);
-    plain.Add(raw);
-    if (!oursFirst)
-      kestrum.Add(ours);
-    oursFirst = !oursFirst;
-    state.SetIterationTime(kestrum.seconds - before);
+    const char *failed = half(false);
+    if (failed == nullptr)
+      failed = half(true);
+    if (failed != nullptr) {
+      state.SkipWithError(failed);
+      break;
+    }
+    state.SetIterationTime((kestrum.seconds - before) / (2 * kTurns));
   }
-  mysql_close(mysql);
-  auto perRun = [](double total) {
-    return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+  auto perRun = [&](double total) {
+    return benchmark::Counter(total / (2 * kTurns),
+                              benchmark::Counter::kAvgIterations);
   };
   state.counters["cpu_ms"] = perRun(kestrum.cpuSeconds * 1e3);
   state.counters["raw_ms"] = perRun(plain.seconds * 1e3);
   state.counters["raw_cpu_ms"] = perRun(plain.cpuSeconds * 1e3);
   state.counters["faults"] = perRun(static_cast<double>(kestrum.faults));
   state.counters["raw_faults"] = perRun(static_cast<double>(plain.faults));
-  state.SetBytesProcessed(state.iterations() * script.size());
+}
+
+// The interpreter's run of the 1 MB script and the same work raw; only the
+// raw side has something to set up.
+class ScriptTurns {
+public:
+  explicit ScriptTurns(bool /*oursFirst*/) : mysql_(Connect()) {}
+  ~ScriptTurns() {
+    if (mysql_ != nullptr)
+      mysql_close(mysql_);
+  }
+  ScriptTurns(const ScriptTurns &) = delete;
+  ScriptTurns &operator=(const ScriptTurns &) = delete;
+
+  bool Ready() const { return mysql_ != nullptr; }
+  void Ours() { BenchFrame()->m_autoUI->RunScript(MegabyteScript().c_str()); }
+  void Raw() { RunRaw(MegabyteScript(), mysql_, &variables_); }
+  const char *Unfinished() const { return nullptr; }
+
+private:
+  MYSQL *mysql_;
+  std::unordered_map<std::string, std::string> variables_;
+};
+
+void RunScriptInTurns(benchmark::State &state) {
+  MakePeopleTable();
+  TimeInTurns<ScriptTurns>(state);
+  state.SetBytesProcessed(state.iterations() * MegabyteScript().size());
 }
 
 const int kGridRows = 100000;
@@ -233,35 +289,61 @@ void MakeBigTable() {
                        std::to_string(kGridRows)});
 }
 
-// The stored result copied into heap texts, as any program that keeps a
-// result after freeing it must.
-std::vector<char *> CopyCells(MYSQL_RES *result) {
-  unsigned cols = mysql_num_fields(result);
-  std::vector<char *> cells;
-  cells.reserve(mysql_num_rows(result) * cols);
+// A stored result copied into heap texts, as any program that keeps a
+// result after freeing it must: one zeroed block of pointers, the column
+// names first, then a text per cell, null for an SQL NULL, as the
+// interpreter keeps a select's rows.
+struct Cells {
+  char **texts = nullptr;
+  size_t rows = 0; // rows of data, beside the names
+  unsigned cols = 0;
+};
+
+char *CopyText(const char *bytes, size_t length) {
+  char *text = static_cast<char *>(malloc(length + 1));
+  memcpy(text, bytes, length);
+  text[length] = '\0';
+  return text;
+}
+
+Cells CopyCells(MYSQL_RES *result) {
+  Cells cells;
+  cells.cols = mysql_num_fields(result);
+  cells.rows = mysql_num_rows(result);
+  cells.texts = static_cast<char **>(
+      calloc((cells.rows + 1) * cells.cols, sizeof(char *)));
+  if (cells.texts == nullptr)
+    return Cells();
+  MYSQL_FIELD *fields = mysql_fetch_fields(result);
+  char **at = cells.texts;
+  for (unsigned j = 0; j < cells.cols; j++)
+    *at++ = CopyText(fields[j].name, fields[j].name_length);
   while (MYSQL_ROW row = mysql_fetch_row(result)) {
     unsigned long *lengths = mysql_fetch_lengths(result);
-    for (unsigned j = 0; j < cols; j++)
-      cells.push_back(row[j] != nullptr ? strndup(row[j], lengths[j])
-                                        : nullptr);
+    for (unsigned j = 0; j < cells.cols; j++, at++)
+      if (row[j] != nullptr)
+        *at = CopyText(row[j], lengths[j]);
   }
   return cells;
 }
 
-// Frees the texts, then the vector's own block.
-void FreeCells(std::vector<char *> *cells) {
-  for (char *cell : *cells)
-    free(cell);
-  std::vector<char *>().swap(*cells);
+// Frees the texts, then the block that held them.
+void FreeCells(Cells *cells) {
+  size_t count = (cells->rows + 1) * cells->cols;
+  for (size_t i = 0; i < count && cells->texts != nullptr; i++)
+    free(cells->texts[i]);
+  free(cells->texts);
+  *cells = Cells();
 }
 
-// Rows of cols texts into a grid that already has that many rows.
-void FillGrid(wxGrid *grid, const std::vector<char *> &cells, int cols) {
-  int rows = static_cast<int>(cells.size()) / cols;
+// The rows of cells into a grid that already has that many rows.
+void FillGrid(wxGrid *grid, const Cells &cells) {
+  int rows = static_cast<int>(cells.rows);
+  int cols = static_cast<int>(cells.cols);
   grid->BeginBatch();
   for (int i = 0; i < rows; i++)
     for (int j = 0; j < cols; j++) {
-      const char *text = cells[static_cast<size_t>(i) * cols + j];
+      const char *text = cells.texts[static_cast<size_t>(i + 1) * cols + j];
       grid->SetCellValue(
           i, j, text != nullptr ? wxString::FromUTF8(text) : wxString());
     }
@@ -271,10 +353,13 @@ void FillGrid(wxGrid *grid, const std::vector<char *> &cells, int cols) {
 // The rows of the select stored, copied into cells and freed: the cells
 // of the last list are kept until the next select, as the interpreter
 // keeps them.
-void SelectCells(MYSQL *mysql, std::vector<char *> *cells) {
+void SelectCells(MYSQL *mysql, Cells *cells) {
   FreeCells(cells);
-  mysql_query(mysql, kGridSelect);
+  if (mysql_query(mysql, kGridSelect) != 0)
+    return;
   MYSQL_RES *result = mysql_store_result(mysql);
+  if (result == nullptr)
+    return;
   *cells = CopyCells(result);
   mysql_free_result(result);
 }
@@ -282,84 +367,60 @@ void SelectCells(MYSQL *mysql, std::vector<char *> *cells) {
 // The cells listed into grid: only the difference in rows is deleted or
 // appended, as a careful program would do when listing into a grid that
 // has rows already.
-void ListInto(wxGrid *grid, const std::vector<char *> &cells) {
-  int rows = static_cast<int>(cells.size()) / kGridCols;
+void ListInto(wxGrid *grid, const Cells &cells) {
+  int rows = static_cast<int>(cells.rows);
   if (grid->GetNumberRows() > rows)
     grid->DeleteRows(rows, grid->GetNumberRows() - rows);
   else if (grid->GetNumberRows() < rows)
     grid->AppendRows(rows - grid->GetNumberRows());
-  FillGrid(grid, cells, kGridCols);
+  FillGrid(grid, cells);
   grid->ForceRefresh();
 }
 
-// A window and a plain client for the raw lists, closed when it goes.
+// A window and a plain client for the raw lists, both closed when it goes.
 struct RawLister {
   MYSQL *mysql = Connect();
   wxFrame *window = new wxFrame(nullptr, wxID_ANY, "raw", wxDefaultPosition,
                                 wxSize(900, 700));
-  std::vector<char *> cells;
+  Cells cells;
   RawLister() { window->Show(true); }
   ~RawLister() {
     FreeCells(&cells);
     window->Destroy();
+    // The toolkit deletes a frame it was asked to destroy only in its idle
+    // time: until then the frame's grid, a hundred megabytes, stays.
+    wxTheApp->ProcessIdle();
     if (mysql != nullptr)
       mysql_close(mysql);
   }
+  RawLister(const RawLister &) = delete;
+  RawLister &operator=(const RawLister &) = delete;
 };
 
-void ListRaw(benchmark::State &state) {
-  MakeBigTable();
-  RawLister lister;
-  if (lister.mysql == nullptr) {
-    state.SkipWithError("cannot connect");
-    return;
+// Replaces the panel that holds the raw grid (none at first) by a new one
+// with a new grid, as a script that builds its form does, and returns that
+// grid.
+wxGrid *NewRawGrid(wxFrame *window, wxPanel **panel) {
+  wxSizer *frameSizer = window->GetSizer();
+  if (frameSizer == nullptr) {
+    frameSizer = new wxBoxSizer(wxVERTICAL);
+    window->SetSizer(frameSizer, true);
   }
-  wxGrid *grid = new wxGrid(lister.window, wxID_ANY);
+  if (*panel != nullptr) {
+    (*panel)->Hide();
+    frameSizer->Detach(*panel);
+    delete *panel;
+  }
+  *panel = new wxPanel(window, wxID_ANY);
+  frameSizer->Add(*panel, 1, wxEXPAND | wxALL, 1);
+  wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
+  (*panel)->SetSizer(sizer, true);
+  wxGrid *grid = new wxGrid(*panel, wxID_ANY);
   grid->CreateGrid(0, kGridCols);
-  // The grid has its rows from the untimed first run on: what is timed is
-  // listing into a grid that shows a list already, in both benchmarks.
-  TimeSteadily(state, [&] {
-    SelectCells(lister.mysql, &lister.cells);
-    ListInto(grid, lister.cells);
-  });
-  if (grid->GetNumberRows() != kGridRows)
-    state.SkipWithError("the raw grid was not filled");
-}
-
-// Each run replaces the panel that holds the grid by a new one with a new
-// grid, and lists into that, as a script that builds its form and lists
-// does.
-void ListRawFresh(benchmark::State &state) {
-  MakeBigTable();
-  RawLister lister;
-  if (lister.mysql == nullptr) {
-    state.SkipWithError("cannot connect");
-    return;
-  }
-  wxBoxSizer *frameSizer = new wxBoxSizer(wxVERTICAL);
-  lister.window->SetSizer(frameSizer, true);
-  wxPanel *panel = nullptr;
-  wxGrid *grid = nullptr;
-  TimeSteadily(state, [&] {
-    if (panel != nullptr) {
-      panel->Hide();
-      frameSizer->Detach(panel);
-      delete panel;
-    }
-    panel = new wxPanel(lister.window, wxID_ANY);
-    frameSizer->Add(panel, 1, wxEXPAND | wxALL, 1);
-    wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
-    panel->SetSizer(sizer, true);
-    grid = new wxGrid(panel, wxID_ANY);
-    grid->CreateGrid(0, kGridCols);
-    grid->SetMinSize(wxSize(800, 600));
-    sizer->Add(grid, 0, 0, 5);
-    lister.window->Layout();
-    SelectCells(lister.mysql, &lister.cells);
-    ListInto(grid, lister.cells);
-  });
-  if (grid == nullptr || grid->GetNumberRows() != kGridRows)
-    state.SkipWithError("the raw grid was not filled");
+  grid->SetMinSize(wxSize(800, 600));
+  sizer->Add(grid, 0, 0, 5);
+  window->Layout();
+  return grid;
 }
 
 const char kGridForm[] =
@@ -371,44 +432,91 @@ std::string ListScript() {
          "\"/></Data><Grid><Get value=\"g\"/><AllList/></Grid>";
 }
 
-// Checks the list, then removes the form and the select's cells: the raw
-// lists leave nothing behind either, so that neither side's leftovers
-// shape the heap that the other works in.
-void CheckListed(benchmark::State &state) {
-  AutoUI *ui = BenchFrame()->m_autoUI;
-  if (ui->m_grid == nullptr || ui->m_grid->GetNumberRows() != kGridRows)
-    state.SkipWithError("the grid was not filled");
-  ui->RunScript("<Object><Clear type=\"1\"/></Object><Data><SQL "
-                "act=\"select\" sql=\"SELECT 1 FROM DUAL WHERE 0\"/></Data>");
+// The select's rows listed by the script into our grid and raw into a
+// toolkit grid. Again: into the grid that shows them, which both sides
+// have from their untimed first runs on. Fresh: each run builds the form
+// anew and lists into its new grid, and the raw side replaces its panel
+// and grid likewise.
+class GridTurns {
+public:
+  // Again: both grids are made, ours first when oursFirst.
+  GridTurns(bool oursFirst, bool fresh)
+      : fresh_(fresh),
+        script_(fresh ? kGridForm + ListScript() : ListScript()) {
+    if (fresh)
+      return;
+    if (oursFirst)
+      Ui()->RunScript(kGridForm);
+    rawGrid_ = new wxGrid(lister_.window, wxID_ANY);
+    rawGrid_->CreateGrid(0, kGridCols);
+    if (!oursFirst)
+      Ui()->RunScript(kGridForm);
+  }
+  // Removes our form and the select's cells, as the raw lister goes with
+  // its window and cells: neither side's leftovers shape the heap that the
+  // next half or benchmark works in.
+  ~GridTurns() {
+    Ui()->RunScript("<Object><Clear type=\"1\"/></Object><Data><SQL "
+                    "act=\"select\" sql=\"SELECT 1 FROM DUAL WHERE "
+                    "0\"/></Data>");
+  }
+  GridTurns(const GridTurns &) = delete;
+  GridTurns &operator=(const GridTurns &) = delete;
+
+  bool Ready() const { return lister_.mysql != nullptr; }
+  void Ours() { Ui()->RunScript(script_.c_str()); }
+  void Raw() {
+    if (fresh_)
+      rawGrid_ = NewRawGrid(lister_.window, &panel_);
+    SelectCells(lister_.mysql, &lister_.cells);
+    ListInto(rawGrid_, lister_.cells);
+  }
+  const char *Unfinished() const {
+    myGrid *grid = Ui()->m_grid;
+    if (grid == nullptr || grid->GetNumberRows() != kGridRows)
+      return "the grid was not filled";
+    if (rawGrid_ == nullptr || rawGrid_->GetNumberRows() != kGridRows)
+      return "the raw grid was not filled";
+    return nullptr;
+  }
+
+private:
+  static AutoUI *Ui() { return BenchFrame()->m_autoUI; }
+
+  bool fresh_;
+  std::string script_;
+  RawLister lister_;
+  wxPanel *panel_ = nullptr;
+  wxGrid *rawGrid_ = nullptr;
+};
+
+void ListInTurns(benchmark::State &state) {
+  MakeBigTable();
+  TimeInTurns<GridTurns>(state, false);
 }
 
-void ListKestrum(benchmark::State &state) {
+void ListFreshInTurns(benchmark::State &state) {
   MakeBigTable();
-  AutoUI *ui = BenchFrame()->m_autoUI;
-  ui->RunScript(kGridForm);
-  std::string script = ListScript();
-  TimeSteadily(state, [&] { ui->RunScript(script.c_str()); });
-  CheckListed(state);
+  TimeInTurns<GridTurns>(state, true);
 }
 
-void ListKestrumFresh(benchmark::State &state) {
-  MakeBigTable();
-  AutoUI *ui = BenchFrame()->m_autoUI;
-  std::string script = kGridForm + ListScript();
-  TimeSteadily(state, [&] { ui->RunScript(script.c_str()); });
-  CheckListed(state);
+// Registers fn under name: one iteration of both halves per repetition,
+// our real time per run as its time. Each side's time swings from one
+// stretch of time to the next and the targets leave little room, so these
+// run more repetitions than the others, for a steadier median of the
+// ratios.
+void RegisterInTurns(const char *name, void (*fn)(benchmark::State &)) {
+  benchmark::RegisterBenchmark(name, fn)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(15);
 }
 
 } // namespace
 
 void RegisterWindowBenchmarks() {
-  // The target leaves little room: more repetitions give a steadier median.
-  benchmark::RegisterBenchmark("RunScript", RunScriptInTurns)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->Repetitions(15);
-  RegisterTimed("AllList/raw", ListRaw);
-  RegisterTimed("AllList/kestrum", ListKestrum);
-  RegisterTimed("AllListFresh/raw", ListRawFresh);
-  RegisterTimed("AllListFresh/kestrum", ListKestrumFresh);
+  RegisterInTurns("RunScript", RunScriptInTurns);
+  RegisterInTurns("AllList", ListInTurns);
+  RegisterInTurns("AllListFresh", ListFreshInTurns);
 }
